@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
+
+/// The program's own pictures, drawn as SVG in resources/icons and rendered crisply at
+/// the screen's pixel density.
+class Pictures
+{
+public:
+    /// Renders resources/icons/@p name.svg at @p size logical pixels.
+    static QPixmap pixmap(const QString &name, QSize size);
+    /// An icon of @p name whose disabled state is @p name-disabled.svg when that exists.
+    static QIcon icon(const QString &name, QSize size);
+};

@@ -1,0 +1,35 @@
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+TestEnvironment::TestEnvironment()
+    : m_oldConfigHome(qgetenv("XDG_CONFIG_HOME"))
+    , m_oldCurrent(QDir::currentPath())
+{
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
+}
+
+TestEnvironment::~TestEnvironment()
+{
+    QDir::setCurrent(m_oldCurrent);
+    qputenv("XDG_CONFIG_HOME", m_oldConfigHome);
+}
+
+QString TestEnvironment::createFile(const QString &relativePath, const QByteArray &bytes) const
+{
+    const QString full = m_scratch.filePath(relativePath);
+    QDir().mkpath(QFileInfo(full).absolutePath());
+    QFile file(full);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+    return full;
+}
+
+QString TestEnvironment::createFolder(const QString &relativePath) const
+{
+    const QString full = m_scratch.filePath(relativePath);
+    QDir().mkpath(full);
+    return full;
+}

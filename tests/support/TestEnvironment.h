@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+/// Gives a test its own configuration folder and a scratch folder, so that no test
+/// ever reads or writes the real user's files. Create one per test case (init()).
+class TestEnvironment
+{
+public:
+    TestEnvironment();
+    ~TestEnvironment();
+
+    /// A fresh, empty folder for the files the case creates.
+    QString path() const { return m_scratch.path(); }
+    /// The folder XDG_CONFIG_HOME points at while this object lives.
+    QString configHome() const { return m_config.path(); }
+
+    /// Creates @p relativePath (and the folders on its way) holding @p bytes.
+    QString createFile(const QString &relativePath, const QByteArray &bytes = QByteArray()) const;
+    QString createFolder(const QString &relativePath) const;
+
+private:
+    QTemporaryDir m_config;
+    QTemporaryDir m_scratch;
+    QByteArray m_oldConfigHome;
+    QString m_oldCurrent;
+};
