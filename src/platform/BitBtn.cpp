@@ -1,0 +1,41 @@
+#include "platform/BitBtn.h"
+
+#include "platform/EventGuard.h"
+#include "platform/Form.h"
+
+#include <QPointer>
+#include <QStyle>
+
+TBitBtn::TBitBtn(QWidget *parent, TBitBtnKind kind)
+    : QPushButton(parent)
+    , m_kind(kind)
+{
+    switch (kind) {
+    case bkOK:
+        setText(QStringLiteral("OK"));
+        setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+        m_modalResult = mrOk;
+        setDefault(true);
+        break;
+    case bkCancel:
+        setText(QStringLiteral("Cancel"));
+        setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+        m_modalResult = mrCancel;
+        break;
+    case bkCustom:
+        break;
+    }
+    setAutoDefault(false);
+    connect(this, &QPushButton::clicked, this, &TBitBtn::handleClick);
+}
+
+void TBitBtn::handleClick()
+{
+    QPointer<TForm> form = qobject_cast<TForm *>(window());
+    if (form && m_modalResult != mrNone)
+        form->setModalResult(m_modalResult);
+    if (OnClick)
+        guarded(OnClick);
+    if (form)
+        form->closeIfResultSet();
+}
