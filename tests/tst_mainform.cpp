@@ -1,0 +1,197 @@
+// The main window: its layout, menu, keyboard and the ways it closes.
+#include "app/MainForm.h"
+#include "platform/Application.h"
+#include "platform/DirectoryListBox.h"
+#include "platform/DriveComboBox.h"
+#include "platform/FileListBox.h"
+#include "platform/MediaPlayer.h"
+#include "platform/RzPanel.h"
+#include "platform/RzProgressBar.h"
+#include "platform/SpeedButton.h"
+#include "platform/Timer.h"
+#include "support/TestEnvironment.h"
+
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+
+#include <memory>
+
+class TestMainForm : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void geometry_data();
+    void geometry();
+    void windowLook();
+    void menu_data();
+    void menu();
+    void buttonsTakeNoFocusAndTabOrder();
+    void startsInCurrentFolder();
+    void f10HaltsAndCloses();
+    void closeBoxClosesPlayer();
+
+private:
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<TMainForm> m_form;
+};
+
+void TestMainForm::init()
+{
+    m_env = std::make_unique<TestEnvironment>();
+    m_env->createFile(QStringLiteral("b.wav"));
+    m_env->createFile(QStringLiteral("A.WAV"));
+    m_env->createFile(QStringLiteral("notes.txt"));
+    QDir::setCurrent(m_env->path());
+    m_form = std::make_unique<TMainForm>();
+    TApplication::setMainForm(m_form.get());
+}
+
+void TestMainForm::cleanup()
+{
+    m_form.reset();
+    m_env.reset();
+}
+
+void TestMainForm::geometry_data()
+{
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("rect");
+    QTest::newRow("button strip") << "RzPanel2" << "" << QRect(0, 0, 398, 33);
+    QTest::newRow("left pane") << "RzPanel1" << "" << QRect(0, 33, 185, 255);
+    QTest::newRow("right pane") << "RzPanel3" << "" << QRect(185, 33, 213, 255);
+    QTest::newRow("progress strip") << "RzPanel4" << "" << QRect(0, 288, 398, 33);
+    QTest::newRow("drive box") << "RzPanel5" << "RzPanel1" << QRect(5, 216, 175, 34);
+    QTest::newRow("Rename") << "SBRename" << "RzPanel2" << QRect(3, 4, 97, 25);
+    QTest::newRow("Move") << "SBMove" << "RzPanel2" << QRect(101, 4, 97, 25);
+    QTest::newRow("Copy") << "SBCopy" << "RzPanel2" << QRect(199, 4, 97, 25);
+    QTest::newRow("Delete") << "SBDelete" << "RzPanel2" << QRect(297, 4, 97, 25);
+    QTest::newRow("folder list") << "DirectoryListBox1" << "RzPanel1" << QRect(5, 5, 175, 211);
+    QTest::newRow("drive selector") << "DriveComboBox1" << "RzPanel5" << QRect(0, 8, 177, 22);
+    QTest::newRow("file list") << "FileListBox1" << "RzPanel3" << QRect(5, 5, 203, 245);
+    QTest::newRow("progress bar") << "ProgressBar1" << "RzPanel4" << QRect(6, 6, 386, 21);
+}
+
+void TestMainForm::geometry()
+{
+    QFETCH(QString, object);
+    QFETCH(QString, parent);
+    QFETCH(QRect, rect);
+    auto *widget = m_form->findChild<QWidget *>(object);
+    QVERIFY(widget);
+    if (parent.isEmpty())
+        QCOMPARE(widget->parentWidget(), m_form->centralWidget());
+    else
+        QCOMPARE(widget->parentWidget()->objectName(), parent);
+    QCOMPARE(widget->geometry(), rect);
+}
+
+void TestMainForm::windowLook()
+{
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    QCOMPARE(m_form->windowTitle(), QStringLiteral("Tunewren"));
+    QCOMPARE(m_form->centralWidget()->size(), QSize(398, 321));
+    QCOMPARE(m_form->minimumSize(), m_form->maximumSize());
+    QVERIFY(!(m_form->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(m_form->windowFlags() & Qt::WindowMinimizeButtonHint);
+    QCOMPARE(m_form->font().pixelSize(), 13);
+    QVERIFY(!m_form->windowIcon().isNull());
+    QVERIFY(m_form->RzPanel2->BevelSides() == (Qt::TopEdge | Qt::BottomEdge));
+    QVERIFY(!m_form->RzPanel1->BevelSides());
+    QCOMPARE(int(m_form->ProgressBar1->Percent()), 0);
+    QVERIFY(!m_form->Timer1->Enabled());
+    QCOMPARE(m_form->Timer1->Interval(), 100);
+    QVERIFY(!m_form->LoopMode);
+    QVERIFY(m_form->EditorProgram.isEmpty());
+    QCOMPARE(m_form->MediaPlayer1->Mode(), int(mpNotReady));
+}
+
+void TestMainForm::menu_data()
+{
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QStringList>("captions");
+    QTest::newRow("File") << "&File"
+                          << QStringList{"&Rename...", "&Move...", "&Copy...", "&Delete...", "-",
+                                         "&Options...", "-", "E&xit\tF10"};
+    QTest::newRow("Help") << "&Help" << QStringList{"&Contents", "-", "&About..."};
+}
+
+void TestMainForm::menu()
+{
+    QFETCH(QString, menu);
+    QFETCH(QStringList, captions);
+    QMenu *found = nullptr;
+    for (QAction *top : m_form->menuBar()->actions())
+        if (top->text() == menu)
+            found = top->menu();
+    QVERIFY(found);
+    QStringList got;
+    for (QAction *item : found->actions()) {
+        QString caption = item->isSeparator() ? QStringLiteral("-") : item->text();
+        if (!item->shortcut().isEmpty())
+            caption += QLatin1Char('\t') + item->shortcut().toString();
+        got << caption;
+    }
+    QCOMPARE(got, captions);
+}
+
+void TestMainForm::buttonsTakeNoFocusAndTabOrder()
+{
+    for (auto *button : {m_form->SBRename, m_form->SBMove, m_form->SBCopy, m_form->SBDelete})
+        QCOMPARE(button->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(m_form->SBRename->text(), QStringLiteral("&Rename"));
+    QCOMPARE(m_form->SBDelete->text(), QStringLiteral("&Delete"));
+    QCOMPARE(m_form->DirectoryListBox1->nextInFocusChain(), m_form->DriveComboBox1);
+    QWidget *afterDrive = m_form->DriveComboBox1->nextInFocusChain();
+    while (afterDrive && afterDrive->focusPolicy() == Qt::NoFocus)
+        afterDrive = afterDrive->nextInFocusChain();
+    QVERIFY(afterDrive == m_form->FileListBox1 || afterDrive->parentWidget() == m_form->FileListBox1);
+}
+
+void TestMainForm::startsInCurrentFolder()
+{
+    QCOMPARE(m_form->DirectoryListBox1->Directory(), QDir::currentPath());
+    QCOMPARE(m_form->FileListBox1->Directory(), QDir::currentPath());
+    QCOMPARE(m_form->FileListBox1->Count(), 2);
+    QCOMPARE(m_form->FileListBox1->Item(0), QStringLiteral("A.WAV"));
+    QCOMPARE(m_form->FileListBox1->ItemIndex(), -1);
+    QVERIFY(!m_form->DriveComboBox1->Drive().isEmpty());
+}
+
+void TestMainForm::f10HaltsAndCloses()
+{
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_form->MediaPlayer1->setFileName(QString());
+    m_form->MediaPlayer1->Open();
+    m_form->ProgressBar1->setPercent(40);
+    m_form->Timer1->setEnabled(true);
+    m_form->FileListBox1->setFocus();
+    QTest::keyClick(m_form->FileListBox1, Qt::Key_F10);
+    QVERIFY(!m_form->isVisible());
+    QCOMPARE(int(m_form->ProgressBar1->Percent()), 0);
+    QVERIFY(!m_form->Timer1->Enabled());
+    QVERIFY(!m_form->MediaPlayer1->isOpen());
+}
+
+void TestMainForm::closeBoxClosesPlayer()
+{
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    m_form->MediaPlayer1->setFileName(QString());
+    m_form->MediaPlayer1->Open();
+    m_form->ProgressBar1->setPercent(40);
+    QVERIFY(m_form->close());
+    QVERIFY(!m_form->MediaPlayer1->isOpen());
+    // Only the player is closed: the bar is not Exit's business here.
+    QCOMPARE(int(m_form->ProgressBar1->Percent()), 40);
+}
+
+QTEST_MAIN(TestMainForm)
+#include "tst_mainform.moc"
