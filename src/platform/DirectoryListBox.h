@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QHash>
+#include <QIcon>
 #include <QListWidget>
 #include <QString>
+
+#include <vector>
 
 class TFileListBox;
 
@@ -35,6 +39,12 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void showLines(const QString &folder, const std::vector<QString> &subFolders);
+    void addLine(const QString &text, const QString &path, int depth, const QString &picture);
+    void openHighlightedLine();
+    QIcon picture(const QString &name);
+
     QString m_directory;
+    QHash<QString, QIcon> m_pictures;
     TFileListBox *m_fileList = nullptr;
 };

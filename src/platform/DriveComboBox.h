@@ -2,9 +2,12 @@
 
 #include <QComboBox>
 #include <QHash>
+#include <QIcon>
+#include <QList>
 #include <QString>
 
 class TDirectoryListBox;
+struct Volume;
 
 /// The volume selector: one entry per mounted volume a user browses, in path order,
 /// each with a picture of its kind. Choosing one opens it in the linked folder list.
@@ -25,9 +28,17 @@ public:
     void refreshVolumes();
 
 private:
+    /// The volumes to offer; tests replace the system's with their own.
+    virtual QList<Volume> availableVolumes() const;
+    void showPopup() override;
     void driveChosen(int index);
+    void dirListChanged();
+    void rememberDirListFolder();
+    int indexHolding(const QString &folder) const;
+    QIcon picture(const QString &name);
 
     TDirectoryListBox *m_dirList = nullptr;
     QHash<QString, QString> m_lastFolderOnVolume;
+    QHash<QString, QIcon> m_pictures;
     int m_selected = -1;
 };

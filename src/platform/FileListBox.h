@@ -63,8 +63,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
+    void reload(const QString &folder);
+    void selectRow(int row);
+
     FileListModel *m_model;
     QString m_directory;
     QString m_mask;

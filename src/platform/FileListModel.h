@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QString>
+
+#include <vector>
+
+/// The names a file list shows, held in a plain vector so that a folder of a hundred
+/// thousand files costs one allocation per name and nothing per row of the view.
+class FileListModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    /// Height in pixels of every row.
+    static constexpr int RowHeight = 16;
+
+    explicit FileListModel(QObject *parent = nullptr);
+
+    /// Replaces every name at once.
+    void setNames(std::vector<QString> names);
+    /// The name of row @p row, which must exist.
+    const QString &name(int row) const { return m_names[size_t(row)]; }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+private:
+    std::vector<QString> m_names;
+};

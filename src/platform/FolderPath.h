@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+/// Folder paths as the browsing controls keep them: absolute, "/" as separator, no
+/// trailing "/" except for the root itself.
+class FolderPath
+{
+public:
+    /// @p folder made absolute against the current folder and cleaned of "." and "..".
+    static QString absolute(const QString &folder);
+    /// The path of entry @p name inside @p folder, with exactly one "/" between them.
+    static QString child(const QString &folder, const QString &name);
+    /// Whether @p folder is @p outer itself or lies somewhere below it.
+    static bool isWithin(const QString &folder, const QString &outer);
+    /// Index of the longest of @p outers that holds @p folder, or -1 when none does.
+    static int innermostHolding(const QStringList &outers, const QString &folder);
+    /// Makes @p folder the process's current folder; raises EInOutError when refused.
+    static void makeCurrent(const QString &folder);
+};
