@@ -25,11 +25,25 @@ QRect TRzPanel::insideRect() const
     return rect().adjusted(m_inset, m_inset, -m_inset, -m_inset);
 }
 
+void TRzPanel::setSunkenFrame(int margin)
+{
+    m_sunkenMargin = margin;
+    update();
+}
+
 void TRzPanel::paintEvent(QPaintEvent *)
+{
+    if (!m_sides && m_sunkenMargin < 0)
+        return;
+    QPainter painter(this);
+    paintBevelSides(painter);
+    paintSunkenFrame(painter);
+}
+
+void TRzPanel::paintBevelSides(QPainter &painter)
 {
     if (!m_sides)
         return;
-    QPainter painter(this);
     const QColor highlight = palette().color(QPalette::Light);
     const QColor shadow = palette().color(QPalette::Dark);
     const int right = width() - 1;
@@ -54,4 +68,22 @@ void TRzPanel::paintEvent(QPaintEvent *)
         line(highlight, right - 1, 0, right - 1, bottom);
         line(shadow, right, 0, right, bottom);
     }
+}
+
+void TRzPanel::paintSunkenFrame(QPainter &painter)
+{
+    if (m_sunkenMargin < 0)
+        return;
+    const QRect frame = rect().adjusted(m_sunkenMargin, m_sunkenMargin, -m_sunkenMargin,
+                                        -m_sunkenMargin);
+    if (frame.isEmpty())
+        return;
+    // The lit sides are drawn last, so they own the top-right and bottom-left corners,
+    // as on a classic desktop's sunken edge.
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawLine(frame.topLeft(), frame.topRight());
+    painter.drawLine(frame.topLeft(), frame.bottomLeft());
+    painter.setPen(palette().color(QPalette::Light));
+    painter.drawLine(frame.bottomLeft(), frame.bottomRight());
+    painter.drawLine(frame.topRight(), frame.bottomRight());
 }
