@@ -7,7 +7,8 @@ packages=(
   qt6-base-dev qt6-svg-dev libqt6svg6
   libsdl2-dev libsndfile1-dev
   fonts-liberation
-  xvfb xauth
+  xvfb xauth x11-utils
+  desktop-file-utils appstream dpkg-dev file
 )
 
 missing=()
