@@ -1,0 +1,74 @@
+#include "commands/Copyform.h"
+
+#include "platform/BitBtn.h"
+#include "platform/DirectoryListBox.h"
+#include "platform/DriveComboBox.h"
+#include "platform/RzPanel.h"
+
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+
+TMoveForm::TMoveForm(QWidget *owner)
+    : TForm(owner, bsDialog)
+{
+    setObjectName(QStringLiteral("MoveForm"));
+    setWindowTitle(QStringLiteral("Move"));
+    setClientSize(185, 307);
+
+    DirectoryListBox1 = new TDirectoryListBox(this);
+    DirectoryListBox1->setObjectName(QStringLiteral("DirectoryListBox1"));
+    DirectoryListBox1->setGeometry(8, 32, 169, 193);
+    DirectoryListBox1->installEventFilter(this);
+
+    RzPanel1 = new TRzPanel(this);
+    RzPanel1->setObjectName(QStringLiteral("RzPanel1"));
+    RzPanel1->setBevelSides(Qt::TopEdge);
+    RzPanel1->setGeometry(0, 262, 185, 45);
+
+    BitBtn1 = new TBitBtn(RzPanel1, TBitBtn::bkOK);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setGeometry(8, 8, 81, 33);
+
+    DriveComboBox1 = new TDriveComboBox(this);
+    DriveComboBox1->setObjectName(QStringLiteral("DriveComboBox1"));
+    DriveComboBox1->setGeometry(8, 232, 169, 22);
+
+    Label1 = new QLabel(QStringLiteral("Select Location"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    Label1->setGeometry(8, 8, 169, 16);
+
+    BitBtn2 = new TBitBtn(RzPanel1, TBitBtn::bkCancel);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn2->setGeometry(96, 8, 81, 33);
+    setCancelButton(BitBtn2);
+
+    // The folder list, then the buttons' panel, then the volume selector.
+    setTabOrder(DirectoryListBox1, BitBtn1);
+    setTabOrder(BitBtn1, BitBtn2);
+    setTabOrder(BitBtn2, DriveComboBox1);
+
+    // The main window keeps the current folder on the folder it lists, so the dialog
+    // normally opens where the selected file lies.
+    const QString current = QDir::currentPath();
+    DriveComboBox1->selectDriveOf(current);
+    DirectoryListBox1->setDirectory(current);
+    DriveComboBox1->setDirList(DirectoryListBox1);
+}
+
+bool TMoveForm::eventFilter(QObject *watched, QEvent *event)
+{
+    // Here Enter answers the dialog, also from the folder list, which would otherwise
+    // open the highlighted folder; a double click still opens one.
+    if (watched == DirectoryListBox1 && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (enter && plain) {
+            BitBtn1->click();
+            return true;
+        }
+    }
+    return TForm::eventFilter(watched, event);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/Form.h"
+
+class QLabel;
+class TBitBtn;
+class TDirectoryListBox;
+class TDriveComboBox;
+class TRzPanel;
+
+/// The location dialog of Move and Copy: the folder opened in its folder list, not one
+/// only highlighted there, is the destination. It opens on the current folder.
+class TMoveForm : public TForm
+{
+    Q_OBJECT
+public:
+    explicit TMoveForm(QWidget *owner);
+
+    TDirectoryListBox *DirectoryListBox1 = nullptr;
+    TRzPanel *RzPanel1 = nullptr;
+    TBitBtn *BitBtn1 = nullptr;
+    TDriveComboBox *DriveComboBox1 = nullptr;
+    QLabel *Label1 = nullptr;
+    TBitBtn *BitBtn2 = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};
