@@ -1,0 +1,503 @@
+// The settings file: how values are read, what a write leaves of the rest of the file, and
+// that a write either replaces the file whole or leaves it exactly as it was.
+#include "platform/Exception.h"
+#include "platform/IniFile.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <csignal>
+#include <functional>
+#include <memory>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const QString Options = QStringLiteral("Options");
+const QString Editor = QStringLiteral("Editor");
+const QString Loop = QStringLiteral("Loop");
+const QString IniName = QStringLiteral("tunewren.ini");
+const QString WriteRefused = QStringLiteral("Unable to write to tunewren.ini");
+
+/// Caps the size of any file this process writes, so that a write fails the way it does
+/// on a full disk; the old cap comes back when the guard ends.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = m_old;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+/// Runs @p body in a child process as an unprivileged user (permission bits do not stop
+/// root) and returns the child's exit status, or -1 when it did not exit normally.
+int runAsNobody(const std::function<int()> &body)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(90);
+        _exit(body());
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+} // namespace
+
+class TestIniFile : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void locatedInConfigFolder_data();
+    void locatedInConfigFolder();
+    void loopFlag_data();
+    void loopFlag();
+    void readText_data();
+    void readText();
+    void readNeverFailsNorCreates_data();
+    void readNeverFailsNorCreates();
+    void writeKeepsTheRest_data();
+    void writeKeepsTheRest();
+    void writtenValueReadsBack_data();
+    void writtenValueReadsBack();
+    void writeRefusesLineBreak_data();
+    void writeRefusesLineBreak();
+    void writeReplacesWholeFile();
+    void writeFollowsSymbolicLink();
+    void writeCreatesConfigFolder();
+    void failedWriteLeavesFile_data();
+    void failedWriteLeavesFile();
+    void unwritableFolder();
+
+private:
+    QString iniPath() const { return m_env->configHome() + QLatin1Char('/') + IniName; }
+    void store(const QByteArray &bytes) const;
+    QByteArray stored() const;
+    QStringList folderEntries() const;
+
+    std::unique_ptr<TestEnvironment> m_env;
+};
+
+void TestIniFile::init()
+{
+    m_env = std::make_unique<TestEnvironment>();
+}
+
+void TestIniFile::cleanup()
+{
+    m_env.reset();
+}
+
+void TestIniFile::store(const QByteArray &bytes) const
+{
+    QFile file(iniPath());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray TestIniFile::stored() const
+{
+    QFile file(iniPath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
+}
+
+QStringList TestIniFile::folderEntries() const
+{
+    return QDir(m_env->configHome()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+void TestIniFile::locatedInConfigFolder_data()
+{
+    QTest::addColumn<QByteArray>("configHome");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("XDG_CONFIG_HOME") << QByteArray("/srv/conf") << "/srv/conf/tunewren.ini";
+    QTest::newRow("unset") << QByteArray() << QDir::homePath() + "/.config/tunewren.ini";
+    QTest::newRow("relative is ignored") << QByteArray("conf") << QDir::homePath() + "/.config/tunewren.ini";
+}
+
+void TestIniFile::locatedInConfigFolder()
+{
+    QFETCH(QByteArray, configHome);
+    QFETCH(QString, expected);
+    if (configHome.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", configHome);
+    // The current folder must not matter.
+    QDir::setCurrent(m_env->path());
+    const TIniFile ini(IniName);
+    QCOMPARE(ini.FileName(), IniName);
+    QCOMPARE(ini.FullPath(), expected);
+}
+
+void TestIniFile::loopFlag_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<qint32>("number"); // 99 stands for "not a number: the default"
+    QTest::newRow("1") << QByteArray("Loop=1") << true << 1;
+    QTest::newRow("0") << QByteArray("Loop=0") << false << 0;
+    QTest::newRow("-1") << QByteArray("Loop=-1") << true << -1;
+    QTest::newRow("0x10") << QByteArray("Loop=0x10") << true << 16;
+    QTest::newRow("0X0") << QByteArray("Loop=0X0") << false << 0;
+    QTest::newRow("$1f") << QByteArray("Loop=$1f") << true << 31;
+    QTest::newRow("7 with leading blanks") << QByteArray("Loop=\"   7\"") << true << 7;
+    QTest::newRow("7 after blanks around =") << QByteArray("Loop =   7") << true << 7;
+    QTest::newRow("true") << QByteArray("Loop=true") << false << 99;
+    QTest::newRow("0x") << QByteArray("Loop=0x") << false << 99;
+    QTest::newRow("1 followed by a letter") << QByteArray("Loop=1a") << false << 99;
+    QTest::newRow("above 32-bit range") << QByteArray("Loop=2147483648") << false << 99;
+    QTest::newRow("largest 32-bit") << QByteArray("Loop=2147483647") << true << 2147483647;
+    QTest::newRow("smallest 32-bit") << QByteArray("Loop=-2147483648") << true << qint32(-2147483647 - 1);
+    QTest::newRow("below 32-bit range") << QByteArray("Loop=-2147483649") << false << 99;
+    QTest::newRow("hex beyond 32 bits") << QByteArray("Loop=$100000000") << false << 99;
+    QTest::newRow("0x beyond 32 bits") << QByteArray("Loop=0x1FFFFFFFF") << false << 99;
+    QTest::newRow("eight F are -1") << QByteArray("Loop=$FFFFFFFF") << true << -1;
+    QTest::newRow("leading zeros are free") << QByteArray("Loop=$0000000001") << true << 1;
+    QTest::newRow("plus sign") << QByteArray("Loop=+5") << true << 5;
+    QTest::newRow("minus zero") << QByteArray("Loop=-0") << false << 0;
+    QTest::newRow("sign alone") << QByteArray("Loop=-") << false << 99;
+    QTest::newRow("dollar alone") << QByteArray("Loop=$") << false << 99;
+    QTest::newRow("signed hex") << QByteArray("Loop=-$10") << false << 99;
+    QTest::newRow("0x after a blank") << QByteArray("Loop=\" 0x10\"") << false << 99;
+    QTest::newRow("trailing blank inside quotes") << QByteArray("Loop=\"7 \"") << false << 99;
+    QTest::newRow("bad hex digit") << QByteArray("Loop=0x1g") << false << 99;
+    QTest::newRow("non-ASCII digit") << QByteArray("Loop=\xd9\xa1") << false << 99;
+    QTest::newRow("empty") << QByteArray("Loop=") << false << 99;
+    QTest::newRow("key missing") << QByteArray() << false << 99;
+    QTest::newRow("other case") << QByteArray("LOOP=1") << true << 1;
+}
+
+void TestIniFile::loopFlag()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(bool, on);
+    QFETCH(qint32, number);
+    store("[Options]\nEditor=/usr/bin/audacity\n" + line + "\n");
+    const TIniFile ini(IniName);
+    QCOMPARE(ini.ReadBool(Options, Loop, false), on);
+    QCOMPARE(ini.ReadInteger(Options, Loop, 99), number);
+    // A default of on stays on for what is not a number.
+    QCOMPARE(ini.ReadBool(Options, Loop, true), number != 0);
+}
+
+void TestIniFile::readText_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("expected");
+    const QString fallback = QStringLiteral("<default>");
+    QTest::newRow("plain") << QByteArray("[Options]\nEditor=/usr/bin/audacity\n") << "/usr/bin/audacity";
+    QTest::newRow("names in other case") << QByteArray("[OPTIONS]\neditor=/bin/ed\n") << "/bin/ed";
+    QTest::newRow("blanks around") << QByteArray("  [ Options ]  \n  Editor =  /bin/ed  \n") << "/bin/ed";
+    QTest::newRow("inner blanks kept") << QByteArray("[Options]\nEditor=/opt/my  editor/run\n") << "/opt/my  editor/run";
+    QTest::newRow("double quotes") << QByteArray("[Options]\nEditor=\" /bin/ed \"\n") << " /bin/ed ";
+    QTest::newRow("single quotes") << QByteArray("[Options]\nEditor='/bin/ed'\n") << "/bin/ed";
+    QTest::newRow("unmatched quote") << QByteArray("[Options]\nEditor=\"/bin/ed\n") << "\"/bin/ed";
+    QTest::newRow("CRLF") << QByteArray("[Options]\r\nEditor=/bin/ed\r\nLoop=1\r\n") << "/bin/ed";
+    QTest::newRow("no final line break") << QByteArray("[Options]\nEditor=/bin/ed") << "/bin/ed";
+    QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF[Options]\nEditor=/bin/ed\n") << "/bin/ed";
+    QTest::newRow("UTF-8") << QByteArray("[Options]\nEditor=/opt/\xc3\xa9\x64iteur\n") << "/opt/\u00e9diteur";
+    QTest::newRow("equals in value") << QByteArray("[Options]\nEditor=/bin/a=b\n") << "/bin/a=b";
+    QTest::newRow("empty value") << QByteArray("[Options]\nEditor=\n") << "";
+    QTest::newRow("first of two keys") << QByteArray("[Options]\nEditor=/one\nEditor=/two\n") << "/one";
+    QTest::newRow("first of two sections") << QByteArray("[Options]\nLoop=1\n[Options]\nEditor=/two\n") << fallback;
+    QTest::newRow("other section") << QByteArray("[Other]\nEditor=/bin/ed\n") << fallback;
+    QTest::newRow("key after next section") << QByteArray("[Options]\n[Other]\nEditor=/bin/ed\n") << fallback;
+    QTest::newRow("no sections") << QByteArray("Editor=/bin/ed\n") << fallback;
+    QTest::newRow("commented out") << QByteArray("[Options]\n;Editor=/bin/ed\n#Editor=/bin/vi\n") << fallback;
+    QTest::newRow("section prefix") << QByteArray("[Options2]\nEditor=/bin/ed\n") << fallback;
+    QTest::newRow("key prefix") << QByteArray("[Options]\nEditorX=/bin/ed\n") << fallback;
+    QTest::newRow("line without equals") << QByteArray("[Options]\nEditor\n") << fallback;
+    QTest::newRow("binary garbage") << QByteArray("\x00\xff\xfe[\x01=\x02\n\x80\x81", 11) << fallback;
+    QTest::newRow("garbage around the key") << QByteArray("\xff\xfe\n[Options]\nEditor=/bin/ed\n\x00\x01", 33) << "/bin/ed";
+    QTest::newRow("invalid UTF-8 value") << QByteArray("[Options]\nEditor=a\xff") << "a\ufffd";
+}
+
+void TestIniFile::readText()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, expected);
+    store(file);
+    QCOMPARE(TIniFile(IniName).ReadString(Options, Editor, QStringLiteral("<default>")), expected);
+}
+
+void TestIniFile::readNeverFailsNorCreates_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::newRow("no file") << "none";
+    QTest::newRow("no config folder") << "no folder";
+    QTest::newRow("a folder by that name") << "folder";
+    QTest::newRow("unreadable file") << "unreadable";
+}
+
+void TestIniFile::readNeverFailsNorCreates()
+{
+    QFETCH(QString, setup);
+    if (setup == "no folder")
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_env->configHome() + "/missing"));
+    else if (setup == "folder")
+        QVERIFY(QDir().mkdir(iniPath()));
+    else if (setup == "unreadable")
+        store("[Options]\nEditor=/bin/ed\n");
+    const QStringList before = folderEntries();
+
+    const TIniFile ini(IniName);
+    std::function<QString()> read = [&] { return ini.ReadString(Options, Editor, QStringLiteral("dflt")); };
+    if (setup == "unreadable") {
+        QVERIFY(QFile::setPermissions(iniPath(), QFileDevice::Permissions()));
+        const QByteArray folder = QFile::encodeName(m_env->configHome());
+        QCOMPARE(::chmod(folder.constData(), 0755), 0);
+        const int status = runAsNobody([&] {
+            if (!QFileInfo::exists(iniPath()))
+                return 2; // the file must be there, only closed to this user
+            return read() == "dflt" && !ini.ReadBool(Options, Loop, false) ? 0 : 1;
+        });
+        ::chmod(folder.constData(), 0700);
+        QCOMPARE(status, 0);
+    } else {
+        QCOMPARE(read(), QStringLiteral("dflt"));
+        QCOMPARE(ini.ReadBool(Options, Loop, true), true);
+    }
+    QCOMPARE(folderEntries(), before);
+    QVERIFY(!QFileInfo::exists(m_env->configHome() + "/missing"));
+}
+
+void TestIniFile::writeKeepsTheRest_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("after");
+    const QByteArray rich = "; settings\n\n[Sound]\nvolume = 7\n\n[Options]\nLoop=1\n"
+                            "Editor = /old/editor   \nextra=x\n\n# last\n[Z]\nEditor=keep\n";
+    QTest::newRow("value replaced, all else kept")
+        << rich << "/new/editor"
+        << QByteArray("; settings\n\n[Sound]\nvolume = 7\n\n[Options]\nLoop=1\n"
+                      "Editor = /new/editor\nextra=x\n\n# last\n[Z]\nEditor=keep\n");
+    QTest::newRow("CRLF kept")
+        << QByteArray("[Options]\r\nEditor=/old\r\nLoop=1\r\n") << "/new"
+        << QByteArray("[Options]\r\nEditor=/new\r\nLoop=1\r\n");
+    QTest::newRow("key spelling kept")
+        << QByteArray("[OPTIONS]\nEDITOR=/old\n") << "/new" << QByteArray("[OPTIONS]\nEDITOR=/new\n");
+    QTest::newRow("key added after the section's last key")
+        << QByteArray("[Options]\nLoop=1\n\n; next\n[Other]\na=b\n") << "/new"
+        << QByteArray("[Options]\nLoop=1\nEditor=/new\n\n; next\n[Other]\na=b\n");
+    QTest::newRow("key added to an empty section at the end")
+        << QByteArray("[Other]\na=b\n[Options]") << "/new"
+        << QByteArray("[Other]\na=b\n[Options]\nEditor=/new");
+    QTest::newRow("key added with CRLF")
+        << QByteArray("[Options]\r\nLoop=1\r\n") << "/new" << QByteArray("[Options]\r\nLoop=1\r\nEditor=/new\r\n");
+    QTest::newRow("section appended")
+        << QByteArray("[Other]\na=b\n") << "/new" << QByteArray("[Other]\na=b\n\n[Options]\nEditor=/new\n");
+    QTest::newRow("section appended after missing line break")
+        << QByteArray("[Other]\na=b") << "/new" << QByteArray("[Other]\na=b\n\n[Options]\nEditor=/new\n");
+    QTest::newRow("section appended after a blank line")
+        << QByteArray("[Other]\na=b\n\n") << "/new" << QByteArray("[Other]\na=b\n\n[Options]\nEditor=/new\n");
+    QTest::newRow("new file") << QByteArray() << "/new" << QByteArray("[Options]\nEditor=/new\n");
+    QTest::newRow("empty value keeps the key")
+        << QByteArray("[Options]\nEditor=/old\n") << "" << QByteArray("[Options]\nEditor=\n");
+    QTest::newRow("blanks at the ends are quoted")
+        << QByteArray("[Options]\nEditor=/old\n") << " /new " << QByteArray("[Options]\nEditor=\" /new \"\n");
+    QTest::newRow("garbage elsewhere kept")
+        << QByteArray("\xff\x00\x01\n[Options]\nEditor=/old\n\x80", 27) << "/new"
+        << QByteArray("\xff\x00\x01\n[Options]\nEditor=/new\n\x80", 27);
+}
+
+void TestIniFile::writeKeepsTheRest()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, after);
+    if (!before.isEmpty())
+        store(before);
+    TIniFile(IniName).WriteString(Options, Editor, value);
+    QCOMPARE(stored(), after);
+    QCOMPARE(folderEntries(), QStringList{IniName});
+}
+
+void TestIniFile::writtenValueReadsBack_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("empty") << "";
+    QTest::newRow("blanks inside") << "/opt/my editor/bin/run it";
+    QTest::newRow("leading blank") << " /bin/ed";
+    QTest::newRow("trailing blanks") << "/bin/ed  ";
+    QTest::newRow("tab at the end") << "/bin/ed\t";
+    QTest::newRow("quoted") << "\"/bin/ed\"";
+    QTest::newRow("single-quoted") << "'x'";
+    QTest::newRow("one quote") << "\"";
+    QTest::newRow("shell characters") << "/tmp/$(id);`ls`|&<>*?[x]=y";
+    QTest::newRow("non-ASCII") << "/opt/\u00e9diteur/\u97f3";
+    QTest::newRow("1023 characters") << QString(1023, QLatin1Char('e'));
+}
+
+void TestIniFile::writtenValueReadsBack()
+{
+    QFETCH(QString, value);
+    store("[Options]\nLoop=1\nEditor=/old\n");
+    TIniFile ini(IniName);
+    ini.WriteString(Options, Editor, value);
+    QCOMPARE(ini.ReadString(Options, Editor, QStringLiteral("<default>")), value);
+    QCOMPARE(ini.ReadBool(Options, Loop, false), true);
+}
+
+void TestIniFile::writeRefusesLineBreak_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("line feed") << "/bin/ed\nLoop=1";
+    QTest::newRow("carriage return") << "/bin/ed\r";
+    QTest::newRow("injected section") << "x\r\n[Options]\r\nLoop=1";
+}
+
+void TestIniFile::writeRefusesLineBreak()
+{
+    QFETCH(QString, value);
+    const QByteArray before = "[Options]\nEditor=/old\n";
+    store(before);
+    TIniFile ini(IniName);
+    QVERIFY_THROWS_EXCEPTION(Exception, ini.WriteString(Options, Editor, value));
+    try {
+        ini.WriteString(Options, Editor, value);
+    } catch (const Exception &error) {
+        QCOMPARE(error.message(), WriteRefused);
+    }
+    QCOMPARE(stored(), before);
+    QCOMPARE(folderEntries(), QStringList{IniName});
+}
+
+void TestIniFile::writeReplacesWholeFile()
+{
+    store("[Options]\nEditor=/old\n");
+    QVERIFY(QFile::setPermissions(iniPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                 | QFileDevice::ReadGroup));
+    struct stat before {};
+    QCOMPARE(::stat(QFile::encodeName(iniPath()).constData(), &before), 0);
+
+    TIniFile(IniName).WriteString(Options, Editor, QStringLiteral("/new"));
+
+    struct stat after {};
+    QCOMPARE(::stat(QFile::encodeName(iniPath()).constData(), &after), 0);
+    // A new inode shows the file was replaced by a rename, not rewritten in place.
+    QVERIFY(after.st_ino != before.st_ino);
+    QCOMPARE(after.st_mode & 07777, mode_t(0640));
+    QCOMPARE(after.st_uid, before.st_uid);
+    QCOMPARE(stored(), QByteArray("[Options]\nEditor=/new\n"));
+    QCOMPARE(folderEntries(), QStringList{IniName});
+}
+
+void TestIniFile::writeFollowsSymbolicLink()
+{
+    const QString real = m_env->createFile(QStringLiteral("dotfiles/tunewren.ini"), "[Options]\nEditor=/old\n");
+    QVERIFY(QFile::link(real, iniPath()));
+    TIniFile(IniName).WriteString(Options, Editor, QStringLiteral("/new"));
+    QVERIFY(QFileInfo(iniPath()).isSymLink());
+    QFile file(real);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("[Options]\nEditor=/new\n"));
+}
+
+void TestIniFile::writeCreatesConfigFolder()
+{
+    const QString folder = m_env->configHome() + QStringLiteral("/deeper/config");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder));
+    TIniFile(IniName).WriteString(Options, Editor, QStringLiteral("/bin/ed"));
+    QFile file(folder + QLatin1Char('/') + IniName);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("[Options]\nEditor=/bin/ed\n"));
+    struct stat info {};
+    QCOMPARE(::stat(QFile::encodeName(folder).constData(), &info), 0);
+    QCOMPARE(info.st_mode & 0777, mode_t(0700));
+}
+
+void TestIniFile::failedWriteLeavesFile_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("disk full") << "file size limit";
+    QTest::newRow("settings name is a folder") << "folder";
+    QTest::newRow("config folder is a file") << "config is file";
+}
+
+void TestIniFile::failedWriteLeavesFile()
+{
+    QFETCH(QString, fault);
+    const QByteArray before = "; mine\n[Options]\nEditor=/old\nLoop=1\n";
+    std::unique_ptr<FileSizeLimit> limit;
+    if (fault == "file size limit") {
+        store(before);
+        limit = std::make_unique<FileSizeLimit>(1024);
+    } else if (fault == "folder") {
+        QVERIFY(QDir().mkdir(iniPath()));
+    } else {
+        store(before);
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(iniPath() + "/config"));
+    }
+
+    TIniFile ini(IniName);
+    bool raised = false;
+    try {
+        ini.WriteString(Options, Editor, QString(4000, QLatin1Char('n')));
+    } catch (const Exception &error) {
+        raised = true;
+        limit.reset();
+        QCOMPARE(error.message(), WriteRefused);
+    }
+    limit.reset();
+    QVERIFY(raised);
+    if (fault != "folder")
+        QCOMPARE(stored(), before);
+    QCOMPARE(folderEntries(), QStringList{IniName});
+}
+
+void TestIniFile::unwritableFolder()
+{
+    // Only the folder refuses: the file itself could be written in place, which a safe
+    // replace must not fall back to.
+    const QByteArray before = "[Options]\nEditor=/old\n";
+    store(before);
+    QVERIFY(QFile::setPermissions(iniPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                 | QFileDevice::ReadOther | QFileDevice::WriteOther));
+    const QByteArray folder = QFile::encodeName(m_env->configHome());
+    QCOMPARE(::chmod(folder.constData(), 0555), 0);
+    const int status = runAsNobody([] {
+        TIniFile ini(IniName);
+        if (ini.ReadString(Options, Editor, QString()) != QLatin1String("/old"))
+            return 3;
+        try {
+            ini.WriteString(Options, Editor, QStringLiteral("/new"));
+        } catch (const Exception &error) {
+            return error.message() == WriteRefused ? 0 : 2;
+        }
+        return 1;
+    });
+    ::chmod(folder.constData(), 0700);
+    QCOMPARE(status, 0);
+    QCOMPARE(stored(), before);
+    QCOMPARE(folderEntries(), QStringList{IniName});
+}
+
+QTEST_GUILESS_MAIN(TestIniFile)
+#include "tst_inifile.moc"
