@@ -1,0 +1,67 @@
+#include "WindowCamera.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QPixmap>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+
+namespace {
+
+// Long enough for a window's first paint and for lists that fill themselves after showing.
+constexpr int SettleMs = 400;
+
+} // namespace
+
+WindowCamera::WindowCamera(const QString &folder)
+    : m_folder(folder)
+{
+    m_folder.mkpath(QStringLiteral("."));
+}
+
+bool WindowCamera::shoot(QWidget *window, const QString &name)
+{
+    const QString file = m_folder.filePath(name + QStringLiteral(".png"));
+    const bool saved = window->grab().save(file, "PNG");
+    std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(file));
+    return saved;
+}
+
+bool WindowCamera::shootModal(const QString &name, const std::function<void()> &open)
+{
+    bool shot = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QPointer<QWidget> modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible())
+            return;
+        poll.stop();
+        QTimer::singleShot(SettleMs, [&, modal] {
+            if (!modal)
+                return;
+            shot = shoot(modal, name);
+            modal->close();
+        });
+    });
+    poll.start();
+    open();
+    poll.stop();
+    if (!shot)
+        std::printf("skipped %s: no window opened\n", qPrintable(name));
+    return shot;
+}
+
+bool WindowCamera::waitUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
