@@ -1,0 +1,6 @@
+#include "settings/EditorFolder.h"
+
+QString editorFolder(const QString &editorProgram)
+{
+    return editorProgram.left(editorProgram.lastIndexOf(QLatin1Char('/')) + 1);
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QString>
+
+/// The folder an editor program starts in: @p editorProgram up to and including its last
+/// "/", or empty for a bare program name (which is looked up on PATH instead).
+QString editorFolder(const QString &editorProgram);

@@ -1,0 +1,104 @@
+#include "settings/Options.h"
+
+#include "platform/BitBtn.h"
+#include "platform/EventGuard.h"
+#include "platform/IniFile.h"
+#include "platform/OpenDialog.h"
+#include "platform/RzPanel.h"
+#include "platform/SpeedButton.h"
+#include "settings/SettingsNames.h"
+
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+constexpr int ClientWidth = 427;
+constexpr int ClientHeight = 139;
+constexpr int StripHeight = 49;
+
+} // namespace
+
+TfrmOptions::TfrmOptions(QWidget *owner)
+    : TForm(owner)
+{
+    setObjectName(QStringLiteral("frmOptions"));
+    setWindowTitle(QStringLiteral("Tunewren Options"));
+    setClientSize(ClientWidth, ClientHeight);
+    createControls();
+    createButtonStrip();
+    setTabOrder(EditorPath, BitBtn1);
+    setTabOrder(BitBtn1, BitBtn2);
+    setCancelButton(BitBtn2);
+}
+
+void TfrmOptions::createControls()
+{
+    EditorPath = new QLineEdit(this);
+    EditorPath->setObjectName(QStringLiteral("EditorPath"));
+    EditorPath->setGeometry(56, 40, 265, 24);
+    EditorPath->setText(QStringLiteral("EditorPath"));
+    EditorPath->installEventFilter(this);
+
+    Label1 = new QLabel(QStringLiteral("WAV Editor Program - Double-click to activate."), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(56, 16, 297, 16);
+
+    sbBrowse = new TSpeedButton(this);
+    sbBrowse->setObjectName(QStringLiteral("sbBrowse"));
+    sbBrowse->setGeometry(328, 40, 25, 25);
+    sbBrowse->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    sbBrowse->setGlyph(QStringLiteral("browse"), 18);
+    connect(sbBrowse, &QToolButton::clicked, this, [this] { guarded([this] { sbBrowseClick(sbBrowse); }); });
+
+    OpenDialog1 = new TOpenDialog(this);
+    OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
+    OpenDialog1->Title = QStringLiteral("WAV Editor");
+    OpenDialog1->addFilter(QStringLiteral("Program Files"), ofPrograms);
+    OpenDialog1->addFilter(QStringLiteral("All Files"), ofAllFiles);
+}
+
+void TfrmOptions::createButtonStrip()
+{
+    RzPanel1 = new TRzPanel(this);
+    RzPanel1->setObjectName(QStringLiteral("RzPanel1"));
+    RzPanel1->setGeometry(0, ClientHeight - StripHeight, ClientWidth, StripHeight);
+    RzPanel1->setBevelSides(Qt::TopEdge);
+
+    BitBtn1 = new TBitBtn(RzPanel1, TBitBtn::bkOK);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setGeometry(121, 8, 89, 33);
+    BitBtn1->OnClick = [this] { BitBtn1Click(BitBtn1); };
+
+    BitBtn2 = new TBitBtn(RzPanel1, TBitBtn::bkCancel);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn2->setGeometry(217, 8, 89, 33);
+}
+
+bool TfrmOptions::eventFilter(QObject *watched, QEvent *event)
+{
+    // The whole path is selected whenever the box gets the focus, so typing replaces it;
+    // a mouse click then places the caret as usual.
+    if (watched == EditorPath && event->type() == QEvent::FocusIn)
+        EditorPath->selectAll();
+    return TForm::eventFilter(watched, event);
+}
+
+void TfrmOptions::FormShow()
+{
+    const TIniFile IniFile(SettingsNames::FileName);
+    EditorPath->setText(IniFile.ReadString(SettingsNames::Section, SettingsNames::EditorKey, QString()));
+}
+
+void TfrmOptions::BitBtn1Click(QObject *)
+{
+    TIniFile IniFile(SettingsNames::FileName);
+    IniFile.WriteString(SettingsNames::Section, SettingsNames::EditorKey, EditorPath->text());
+}
+
+void TfrmOptions::sbBrowseClick(QObject *)
+{
+    if (OpenDialog1->Execute())
+        EditorPath->setText(OpenDialog1->FileName());
+}

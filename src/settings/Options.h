@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/Form.h"
+
+class QLabel;
+class QLineEdit;
+class TBitBtn;
+class TOpenDialog;
+class TRzPanel;
+class TSpeedButton;
+
+/// The Options dialog: the user types or browses for the external WAV editor, and OK
+/// stores the path in the settings file.
+class TfrmOptions : public TForm
+{
+    Q_OBJECT
+public:
+    explicit TfrmOptions(QWidget *owner);
+
+    QLineEdit *EditorPath;
+    QLabel *Label1;
+    TSpeedButton *sbBrowse;
+    TRzPanel *RzPanel1;
+    TBitBtn *BitBtn1;
+    TBitBtn *BitBtn2;
+    TOpenDialog *OpenDialog1;
+
+    /// Fills the edit box from the settings file as the dialog opens.
+    void FormShow() override;
+    /// Stores the edit box's text, unaltered, as the editor path.
+    void BitBtn1Click(QObject *Sender);
+    /// Lets the user pick the editor program with the open-file dialog.
+    void sbBrowseClick(QObject *Sender);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void createControls();
+    void createButtonStrip();
+};

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+/// Where the program's settings live: one file, one section, two keys.
+namespace SettingsNames {
+
+inline const QString FileName = QStringLiteral("tunewren.ini");
+inline const QString Section = QStringLiteral("Options");
+inline const QString EditorKey = QStringLiteral("Editor");
+inline const QString LoopKey = QStringLiteral("Loop");
+
+} // namespace SettingsNames
