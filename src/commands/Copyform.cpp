@@ -6,7 +6,6 @@
 #include "platform/RzPanel.h"
 
 #include <QDir>
-#include <QKeyEvent>
 #include <QLabel>
 
 TMoveForm::TMoveForm(QWidget *owner)
@@ -19,7 +18,6 @@ TMoveForm::TMoveForm(QWidget *owner)
     DirectoryListBox1 = new TDirectoryListBox(this);
     DirectoryListBox1->setObjectName(QStringLiteral("DirectoryListBox1"));
     DirectoryListBox1->setGeometry(8, 32, 169, 193);
-    DirectoryListBox1->installEventFilter(this);
 
     RzPanel1 = new TRzPanel(this);
     RzPanel1->setObjectName(QStringLiteral("RzPanel1"));
@@ -55,20 +53,4 @@ TMoveForm::TMoveForm(QWidget *owner)
     DriveComboBox1->selectDriveOf(current);
     DirectoryListBox1->setDirectory(current);
     DriveComboBox1->setDirList(DirectoryListBox1);
-}
-
-bool TMoveForm::eventFilter(QObject *watched, QEvent *event)
-{
-    // Here Enter answers the dialog, also from the folder list, which would otherwise
-    // open the highlighted folder; a double click still opens one.
-    if (watched == DirectoryListBox1 && event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-        if (enter && plain) {
-            BitBtn1->click();
-            return true;
-        }
-    }
-    return TForm::eventFilter(watched, event);
 }

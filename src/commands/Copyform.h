@@ -22,7 +22,4 @@ public:
     TDriveComboBox *DriveComboBox1 = nullptr;
     QLabel *Label1 = nullptr;
     TBitBtn *BitBtn2 = nullptr;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 };

@@ -1,0 +1,49 @@
+#include "support/ScratchMount.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <sched.h>
+#include <sys/mount.h>
+
+namespace {
+
+// Once per process: mounts made afterwards stay inside the test process. "/" is made
+// private, or the mounts would still spread to the namespace we came from.
+// Returns 0 or the errno of the step that failed.
+int enterPrivateMountNamespace()
+{
+    static const int error = [] {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return errno;
+        return 0;
+    }();
+    return error;
+}
+
+} // namespace
+
+ScratchMount::ScratchMount(const QString &folder, qint64 bytes, Access access)
+    : m_folder(folder)
+{
+    if (const int error = enterPrivateMountNamespace()) {
+        m_whyNot = QStringLiteral("no private mount namespace: %1").arg(strerror(error));
+        return;
+    }
+    const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=1777";
+    const unsigned long flags = access == ReadOnly ? MS_RDONLY : 0;
+    if (::mount("tunewren-test", QFile::encodeName(folder).constData(), "tmpfs", flags,
+                options.constData())
+        != 0) {
+        m_whyNot = QStringLiteral("cannot mount a tmpfs: %1").arg(strerror(errno));
+        return;
+    }
+    m_mounted = true;
+}
+
+ScratchMount::~ScratchMount()
+{
+    if (m_mounted)
+        ::umount2(QFile::encodeName(m_folder).constData(), MNT_DETACH);
+}
