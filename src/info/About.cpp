@@ -29,6 +29,7 @@ TAboutForm::TAboutForm(QWidget *owner)
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(13, 8, 32, 32);
+    Image1->setFixedSize(32, 32);
     Image1->setPixmap(Pictures::pixmap(QStringLiteral("tunewren"), QSize(32, 32)));
 
     RzLabel1 = new TRzLabel(this);
