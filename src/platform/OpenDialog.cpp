@@ -2,6 +2,7 @@
 
 #include "platform/ProgramFileFilter.h"
 
+#include <QDir>
 #include <QFileDialog>
 
 namespace {
@@ -43,16 +44,21 @@ bool TOpenDialog::Execute()
         names.append(entryName(entry.description));
     if (!names.isEmpty())
         dialog.setNameFilters(names);
+    // The dialog names the chosen entry with or without its hidden pattern.
     const auto applyFilter = [this, filter](const QString &name) {
         for (const Filter &entry : std::as_const(m_filters)) {
-            if (entryName(entry.description) == name)
+            if (name == entry.description || name == entryName(entry.description))
                 filter->setProgramsOnly(entry.kind == ofPrograms);
         }
     };
     applyFilter(names.value(0));
     connect(&dialog, &QFileDialog::filterSelected, filter, applyFilter);
 
-    if (!m_fileName.isEmpty())
+    // Without a choice yet, the dialog starts in the current folder, not wherever some
+    // earlier dialog of this program was left.
+    if (m_fileName.isEmpty())
+        dialog.setDirectory(QDir::currentPath());
+    else
         dialog.selectFile(m_fileName);
     if (dialog.exec() != QDialog::Accepted)
         return false;
