@@ -41,6 +41,8 @@ private Q_SLOTS:
     void listsWhatTheMaskAndKindAllow_data();
     void listsWhatTheMaskAndKindAllow();
     void sortsWithoutRegardToCase();
+    void otherMasks_data();
+    void otherMasks();
     void rowsAreSixteenPixelsAndSpanTheList();
 
     void fileNameJoinsFolderAndItem_data();
@@ -162,12 +164,44 @@ void FileListBoxTest::listsWhatTheMaskAndKindAllow()
 void FileListBoxTest::sortsWithoutRegardToCase()
 {
     const QString folder = m_env->createFolder(QStringLiteral("mixed"));
-    for (const char *name : {"B.wav", "a.wav", "C.WAV", "b2.wav"})
-        m_env->createFile(QStringLiteral("mixed/") + QLatin1String(name));
+    for (const char *name : {"B.wav", "a.wav", "C.WAV", "b2.wav", "\u00c4b.wav", "\u00e4a.wav"})
+        m_env->createFile(QStringLiteral("mixed/") + QString::fromUtf8(name));
 
     m_list->setDirectory(folder);
 
-    const QStringList expected = {"a.wav", "B.wav", "b2.wav", "C.WAV"};
+    const QStringList expected = {"a.wav", "B.wav", "b2.wav", "C.WAV", QStringLiteral("\u00e4a.wav"),
+                                  QStringLiteral("\u00c4b.wav")};
+    QStringList shown;
+    for (int i = 0; i < m_list->Count(); ++i)
+        shown.append(m_list->Item(i));
+    QCOMPARE(shown, expected);
+}
+
+void FileListBoxTest::otherMasks_data()
+{
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("the default") << QString() << QStringList{"Take1.WAV", "take2.wav"};
+    QTest::newRow("everything") << "*.*" << QStringList{"notes", "Take1.WAV", "take2.wav", "x.aiff"};
+    QTest::newRow("two patterns") << "*.aiff;*.wav" << QStringList{"Take1.WAV", "take2.wav", "x.aiff"};
+    QTest::newRow("single-character wildcard") << "TAKE?.wav" << QStringList{"Take1.WAV", "take2.wav"};
+    QTest::newRow("no wildcard") << "notes" << QStringList{"notes"};
+}
+
+void FileListBoxTest::otherMasks()
+{
+    QFETCH(QString, mask);
+    QFETCH(QStringList, expected);
+
+    const QString folder = m_env->createFolder(QStringLiteral("masks"));
+    for (const char *name : {"Take1.WAV", "take2.wav", "x.aiff", "notes"})
+        m_env->createFile(QStringLiteral("masks/") + QLatin1String(name));
+    m_list->setDirectory(folder);
+
+    if (!mask.isNull())
+        m_list->setMask(mask);
+
     QStringList shown;
     for (int i = 0; i < m_list->Count(); ++i)
         shown.append(m_list->Item(i));

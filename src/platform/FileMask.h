@@ -12,8 +12,16 @@ public:
     explicit FileMask(const QString &mask);
 
     /// Whether the file name @p name (as the system stores it, no folder) matches.
-    bool matches(const char *name) const;
+    bool matches(const char *name, size_t length) const;
 
 private:
-    QList<QByteArray> m_patterns;
+    struct Pattern
+    {
+        QByteArray text;
+        /// For "*" followed by plain ASCII, the part after the star: matched by a quick
+        /// comparison of the name's end instead of the general matcher.
+        bool suffixOnly = false;
+    };
+
+    QList<Pattern> m_patterns;
 };

@@ -7,10 +7,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
-#include <numeric>
+#include <string>
 #include <sys/stat.h>
 
 namespace {
@@ -64,47 +65,63 @@ void forEachVisibleEntry(const QString &folder, Take &&take)
         throw EInOutError::fromErrno(errno, folder);
 }
 
+/// The case-insensitive sort key of a file name as the system stores it.
+std::string foldedKey(const std::string &name)
+{
+    std::string key = name;
+    for (char &c : key) {
+        if (static_cast<unsigned char>(c) >= 0x80) // beyond ASCII only Unicode knows the cases
+            return QString::fromLocal8Bit(name.data(), qsizetype(name.size()))
+                .toCaseFolded()
+                .toLocal8Bit()
+                .toStdString();
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    }
+    return key;
+}
+
+/// @p names sorted without regard to case and turned into text. Sorting the raw bytes
+/// keeps the hundred thousand comparisons of a large folder cheap.
+std::vector<QString> sortedWithoutCase(std::vector<std::string> names)
+{
+    std::vector<std::pair<std::string, uint32_t>> keyed;
+    keyed.reserve(names.size());
+    for (size_t i = 0; i < names.size(); ++i)
+        keyed.emplace_back(foldedKey(names[i]), uint32_t(i));
+    std::sort(keyed.begin(), keyed.end(), [&](const auto &a, const auto &b) {
+        const int byKey = a.first.compare(b.first);
+        return byKey != 0 ? byKey < 0 : names[a.second] < names[b.second];
+    });
+    std::vector<QString> sorted;
+    sorted.reserve(names.size());
+    for (const auto &entry : keyed) {
+        const std::string &name = names[entry.second];
+        sorted.push_back(QString::fromLocal8Bit(name.data(), qsizetype(name.size())));
+    }
+    return sorted;
+}
+
 } // namespace
 
 std::vector<QString> FolderReader::files(const QString &folder, const FileMask &mask)
 {
-    std::vector<QString> names;
+    std::vector<std::string> names;
     forEachVisibleEntry(folder, [&](int fd, const dirent *entry) {
         // The mask is cheaper than a stat, so it goes first.
-        if (mask.matches(entry->d_name) && kindOf(fd, entry) == EntryKind::File)
-            names.push_back(QFile::decodeName(entry->d_name));
+        const size_t length = std::strlen(entry->d_name);
+        if (mask.matches(entry->d_name, length) && kindOf(fd, entry) == EntryKind::File)
+            names.emplace_back(entry->d_name, length);
     });
-    sortWithoutCase(names);
-    return names;
+    return sortedWithoutCase(std::move(names));
 }
 
 std::vector<QString> FolderReader::subFolders(const QString &folder)
 {
-    std::vector<QString> names;
+    std::vector<std::string> names;
     forEachVisibleEntry(folder, [&](int fd, const dirent *entry) {
         if (kindOf(fd, entry) == EntryKind::Folder)
-            names.push_back(QFile::decodeName(entry->d_name));
+            names.emplace_back(entry->d_name);
     });
-    sortWithoutCase(names);
-    return names;
-}
-
-void FolderReader::sortWithoutCase(std::vector<QString> &names)
-{
-    // Folding each name once beats folding both sides of every comparison.
-    std::vector<QString> keys;
-    keys.reserve(names.size());
-    for (const QString &name : names)
-        keys.push_back(name.toCaseFolded());
-    std::vector<size_t> order(names.size());
-    std::iota(order.begin(), order.end(), size_t(0));
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        const int byKey = QString::compare(keys[a], keys[b], Qt::CaseSensitive);
-        return byKey != 0 ? byKey < 0 : names[a] < names[b];
-    });
-    std::vector<QString> sorted;
-    sorted.reserve(names.size());
-    for (size_t index : order)
-        sorted.push_back(std::move(names[index]));
-    names = std::move(sorted);
+    return sortedWithoutCase(std::move(names));
 }

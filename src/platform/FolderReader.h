@@ -18,6 +18,4 @@ public:
     /// The sub-folders of @p folder, symbolic links to folders included, without "." and "..".
     /// Raises EInOutError when the folder cannot be read.
     static std::vector<QString> subFolders(const QString &folder);
-    /// Sorts @p names alphabetically without regard to letter case.
-    static void sortWithoutCase(std::vector<QString> &names);
 };
