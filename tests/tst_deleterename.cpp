@@ -1,0 +1,555 @@
+// Delete and Rename as the user runs them from the main window: the question and the
+// Rename dialog, what each answer does, where the list stands afterwards, the refusals,
+// and playback halted before any dialog.
+#include "app/MainForm.h"
+#include "commands/Rename.h"
+#include "platform/Application.h"
+#include "platform/BitBtn.h"
+#include "platform/FileListBox.h"
+#include "platform/MediaPlayer.h"
+#include "platform/RzPanel.h"
+#include "platform/RzProgressBar.h"
+#include "platform/SpeedButton.h"
+#include "platform/Timer.h"
+#include "support/DroppedFileRights.h"
+#include "support/ModalAnswerer.h"
+#include "support/TestEnvironment.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+enum Answer { PressEnter, PressEscape, CloseBox, ClickFirst, ClickSecond };
+
+/// Answers a modal window: a key to its focused control, its close box, or one of its
+/// two buttons (left, right).
+void act(QWidget *modal, Answer answer)
+{
+    QWidget *target = modal->focusWidget() ? modal->focusWidget() : modal;
+    switch (answer) {
+    case PressEnter: QTest::keyClick(target, Qt::Key_Return); break;
+    case PressEscape: QTest::keyClick(target, Qt::Key_Escape); break;
+    case CloseBox: modal->close(); break;
+    case ClickFirst:
+    case ClickSecond: {
+        auto buttons = modal->findChildren<QAbstractButton *>();
+        std::sort(buttons.begin(), buttons.end(),
+                  [](auto *a, auto *b) { return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x(); });
+        buttons.at(answer == ClickFirst ? 0 : 1)->click();
+        break;
+    }
+    }
+}
+
+/// The control Tab moves to from @p widget (labels and panels take no focus).
+QWidget *nextTabStop(QWidget *widget)
+{
+    QWidget *next = widget->nextInFocusChain();
+    while (next != widget && !(next->focusPolicy() & Qt::TabFocus))
+        next = next->nextInFocusChain();
+    return next;
+}
+
+/// A tenth of a second of quiet 16-bit mono sound, so that any of the files plays.
+QByteArray shortWav()
+{
+    const quint32 dataBytes = 800 * 2;
+    QByteArray bytes;
+    auto put32 = [&](quint32 v) { for (int i = 0; i < 4; ++i) bytes.append(char(v >> (8 * i))); };
+    auto put16 = [&](quint16 v) { bytes.append(char(v)); bytes.append(char(v >> 8)); };
+    bytes.append("RIFF");
+    put32(36 + dataBytes);
+    bytes.append("WAVEfmt ");
+    put32(16);
+    put16(1);        // PCM
+    put16(1);        // mono
+    put32(8000);     // frames per second
+    put32(8000 * 2); // bytes per second
+    put16(2);        // bytes per frame
+    put16(16);       // bits per sample
+    bytes.append("data");
+    put32(dataBytes);
+    bytes.append(QByteArray(dataBytes, '\1'));
+    return bytes;
+}
+
+QString fileName(int index)
+{
+    return QStringLiteral("f%1.wav").arg(index, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+class TestDeleteRename : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void nothingSelected_data();
+    void nothingSelected();
+
+    void deleteRestoresSelection_data();
+    void deleteRestoresSelection();
+    void deleteAnswers_data();
+    void deleteAnswers();
+    void deleteRefused_data();
+    void deleteRefused();
+
+    void renameRestoresSelection_data();
+    void renameRestoresSelection();
+    void renameDialogAnswers_data();
+    void renameDialogAnswers();
+    void renameRefusedOrDone_data();
+    void renameRefusedOrDone();
+    void renameIgnoresFromName();
+
+    void renameDialogLayout_data();
+    void renameDialogLayout();
+    void renameDialogLook();
+
+private:
+    /// Fills the main window's folder with @p count files f00.wav, f01.wav, … and shows
+    /// @p selected at the top index @p top.
+    void showFiles(int count, int selected = -1, int top = 0);
+    /// Starts playing item @p row as a click would.
+    void startPlaying(int row);
+    bool playbackHalted() const;
+    QString path(const QString &name) const { return m_env->path() + u'/' + name; }
+
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<TMainForm> m_form;
+};
+
+void TestDeleteRename::init()
+{
+    m_env = std::make_unique<TestEnvironment>();
+    QDir::setCurrent(m_env->path());
+    m_form = std::make_unique<TMainForm>();
+    TApplication::setMainForm(m_form.get());
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+}
+
+void TestDeleteRename::cleanup()
+{
+    m_form.reset();
+    ::chmod(QFile::encodeName(m_env->path()), 0700);
+    m_env.reset();
+}
+
+void TestDeleteRename::showFiles(int count, int selected, int top)
+{
+    const QByteArray wav = shortWav();
+    for (int i = 0; i < count; ++i)
+        m_env->createFile(fileName(i), wav);
+    m_form->FileListBox1->Update();
+    QCOMPARE(m_form->FileListBox1->Count(), count);
+    m_form->FileListBox1->setItemIndex(selected);
+    m_form->FileListBox1->setTopIndex(top);
+    QCOMPARE(m_form->FileListBox1->TopIndex(), top);
+}
+
+void TestDeleteRename::startPlaying(int row)
+{
+    m_form->FileListBox1->setItemIndex(row);
+    m_form->FileListBox1Click(m_form->FileListBox1);
+    QVERIFY(m_form->MediaPlayer1->isOpen());
+    QVERIFY(m_form->Timer1->Enabled());
+    m_form->ProgressBar1->setPercent(37);
+}
+
+bool TestDeleteRename::playbackHalted() const
+{
+    return !m_form->MediaPlayer1->isOpen() && !m_form->Timer1->Enabled()
+        && m_form->ProgressBar1->Percent() == 0;
+}
+
+void TestDeleteRename::nothingSelected_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Delete button") << "SBDelete" << "Nothing to delete!";
+    QTest::newRow("Delete menu item") << "Delete1" << "Nothing to delete!";
+    QTest::newRow("Rename button") << "SBRename" << "Nothing to rename!";
+    QTest::newRow("Rename menu item") << "Rename1" << "Nothing to rename!";
+}
+
+// Without a file the commands only say so, and a sound that plays goes on playing.
+void TestDeleteRename::nothingSelected()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, text);
+    showFiles(3);
+    startPlaying(1);
+    m_form->FileListBox1->setItemIndex(-1);
+    ModalAnswerer answerer;
+    answerer.answerKey(Qt::Key_Return);
+    if (auto *button = m_form->findChild<TSpeedButton *>(command))
+        button->click();
+    else
+        m_form->findChild<QAction *>(command)->trigger();
+    QVERIFY(answerer.waitAllAnswered());
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen().at(0).title, QStringLiteral("Information"));
+    QCOMPARE(answerer.seen().at(0).text, text);
+    QVERIFY(m_form->MediaPlayer1->isOpen());
+    QVERIFY(m_form->Timer1->Enabled());
+    QCOMPARE(m_form->FileListBox1->Count(), 3);
+}
+
+void TestDeleteRename::deleteRestoresSelection_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<int>("selectedAfter");
+    QTest::addColumn<QString>("nameAfter");
+    QTest::newRow("last of many") << 30 << 29 << 10 << 28 << fileName(28);
+    QTest::newRow("only item") << 1 << 0 << 0 << -1 << "";
+    QTest::newRow("middle") << 30 << 12 << 7 << 12 << fileName(13);
+    QTest::newRow("first") << 30 << 0 << 0 << 0 << fileName(1);
+}
+
+void TestDeleteRename::deleteRestoresSelection()
+{
+    QFETCH(int, count);
+    QFETCH(int, selected);
+    QFETCH(int, top);
+    QFETCH(int, selectedAfter);
+    QFETCH(QString, nameAfter);
+    showFiles(count, selected, top);
+    ModalAnswerer answerer;
+    answerer.answerKey(Qt::Key_Return); // Yes is the default answer
+    m_form->SBDelete->click();
+    QVERIFY(answerer.waitAllAnswered());
+    QCOMPARE(answerer.seen().at(0).title, QStringLiteral("Confirm"));
+    QCOMPARE(answerer.seen().at(0).text, QStringLiteral("Delete %1?").arg(fileName(selected)));
+    QVERIFY(!QFileInfo::exists(path(fileName(selected))));
+    QCOMPARE(m_form->FileListBox1->Count(), count - 1);
+    QCOMPARE(m_form->FileListBox1->ItemIndex(), selectedAfter);
+    if (selectedAfter >= 0)
+        QCOMPARE(m_form->FileListBox1->FileName(), path(nameAfter));
+    QCOMPARE(m_form->FileListBox1->TopIndex(), top);
+}
+
+void TestDeleteRename::deleteAnswers_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("Yes") << int(ClickFirst) << true;
+    QTest::newRow("Enter") << int(PressEnter) << true;
+    QTest::newRow("No") << int(ClickSecond) << false;
+    QTest::newRow("Esc") << int(PressEscape) << false;
+    QTest::newRow("close box") << int(CloseBox) << false;
+}
+
+// The player lets go of the file before the question, and nothing plays again afterwards,
+// whatever the answer.
+void TestDeleteRename::deleteAnswers()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, deleted);
+    showFiles(30, 12, 7);
+    startPlaying(12);
+    m_form->LoopMode = true;
+    bool haltedAtQuestion = false;
+    ModalAnswerer answerer;
+    answerer.answer([&](QWidget *modal) {
+        haltedAtQuestion = playbackHalted();
+        act(modal, Answer(answer));
+    });
+    m_form->Delete1->trigger();
+    QVERIFY(answerer.waitAllAnswered());
+    QVERIFY(haltedAtQuestion);
+    QCOMPARE(QFileInfo::exists(path(fileName(12))), !deleted);
+    QCOMPARE(m_form->FileListBox1->Count(), deleted ? 29 : 30);
+    QCOMPARE(m_form->FileListBox1->ItemIndex(), 12);
+    QCOMPARE(m_form->FileListBox1->TopIndex(), 7);
+    QTest::qWait(50);
+    QVERIFY(playbackHalted());
+    QVERIFY(m_form->LoopMode);
+}
+
+void TestDeleteRename::deleteRefused_data()
+{
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("file vanished") << "vanished" << "File not found.";
+    QTest::newRow("folder protected") << "protected" << "File access denied.";
+}
+
+// A refused delete ends the command in the error box: the list is not read again.
+void TestDeleteRename::deleteRefused()
+{
+    QFETCH(QString, cause);
+    QFETCH(QString, message);
+    showFiles(3, 1);
+    std::unique_ptr<DroppedFileRights> rights;
+    if (cause == QLatin1String("vanished")) {
+        QFile::remove(path(fileName(1)));
+    } else {
+        ::chmod(QFile::encodeName(m_env->path()), 0555);
+        rights = std::make_unique<DroppedFileRights>();
+        const int probe = ::open(QFile::encodeName(path(QStringLiteral("probe"))), O_CREAT | O_WRONLY, 0600);
+        if (probe >= 0) {
+            ::close(probe);
+            QSKIP("permission bits do not apply to this process");
+        }
+    }
+    ModalAnswerer answerer;
+    answerer.answerButton(QStringLiteral("&Yes"));
+    answerer.answerKey(Qt::Key_Return);
+    m_form->SBDelete->click();
+    QVERIFY(answerer.waitAllAnswered());
+    rights.reset();
+    QCOMPARE(answerer.seen().size(), 2);
+    QCOMPARE(answerer.seen().at(1).title, QStringLiteral("Tunewren"));
+    QCOMPARE(answerer.seen().at(1).text, message);
+    QCOMPARE(m_form->FileListBox1->Count(), 3);
+    QCOMPARE(m_form->FileListBox1->ItemIndex(), 1);
+    QCOMPARE(QFileInfo::exists(path(fileName(1))), cause == QLatin1String("protected"));
+}
+
+void TestDeleteRename::renameRestoresSelection_data()
+{
+    QTest::addColumn<int>("selected");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<QString>("newName"); // empty: Cancel
+    QTest::addColumn<int>("countAfter");
+    QTest::addColumn<int>("selectedAfter");
+    QTest::addColumn<QString>("nameAfter");
+    QTest::newRow("new name") << 12 << 7 << "zz.wav" << 30 << 12 << fileName(13);
+    QTest::newRow("Cancel") << 12 << 7 << "" << 30 << 12 << fileName(12);
+    QTest::newRow("name that leaves the list") << 12 << 7 << "f12.txt" << 29 << 12 << fileName(13);
+    QTest::newRow("last item leaves the list") << 29 << 10 << "f29.txt" << 29 << -1 << "";
+}
+
+// The selection goes back to the same index, not after the renamed file.
+void TestDeleteRename::renameRestoresSelection()
+{
+    QFETCH(int, selected);
+    QFETCH(int, top);
+    QFETCH(QString, newName);
+    QFETCH(int, countAfter);
+    QFETCH(int, selectedAfter);
+    QFETCH(QString, nameAfter);
+    showFiles(30, selected, top);
+    ModalAnswerer answerer;
+    answerer.answer([&](QWidget *modal) {
+        auto *form = qobject_cast<TRenameForm *>(modal);
+        if (newName.isEmpty()) {
+            form->BitBtn2->click();
+            return;
+        }
+        form->ToName->setText(newName);
+        form->BitBtn1->click();
+    });
+    m_form->SBRename->click();
+    QVERIFY(answerer.waitAllAnswered());
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(m_form->FileListBox1->Count(), countAfter);
+    QCOMPARE(m_form->FileListBox1->TopIndex(), top);
+    QCOMPARE(m_form->FileListBox1->ItemIndex(), selectedAfter);
+    if (selectedAfter >= 0)
+        QCOMPARE(m_form->FileListBox1->FileName(), path(nameAfter));
+    QCOMPARE(m_form->focusWidget(), m_form->FileListBox1);
+    if (!newName.isEmpty()) {
+        QVERIFY(!QFileInfo::exists(path(fileName(selected))));
+        QVERIFY(QFileInfo::exists(path(newName)));
+    }
+}
+
+void TestDeleteRename::renameDialogAnswers_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("renamed");
+    QTest::newRow("OK") << int(ClickFirst) << true;
+    QTest::newRow("Enter") << int(PressEnter) << true;
+    QTest::newRow("Cancel") << int(ClickSecond) << false;
+    QTest::newRow("Esc") << int(PressEscape) << false;
+    QTest::newRow("close box") << int(CloseBox) << false;
+}
+
+// The dialog opens with the whole name selected in "To", so typing replaces it.
+void TestDeleteRename::renameDialogAnswers()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, renamed);
+    showFiles(3, 1);
+    startPlaying(1);
+    bool haltedAtDialog = false;
+    QString fromName;
+    QString selectedText;
+    bool toNameFocused = false;
+    ModalAnswerer answerer;
+    answerer.answer([&](QWidget *modal) {
+        auto *form = qobject_cast<TRenameForm *>(modal);
+        haltedAtDialog = playbackHalted();
+        fromName = form->FromName->text();
+        selectedText = form->ToName->selectedText();
+        toNameFocused = form->focusWidget() == form->ToName;
+        QTest::keyClicks(form->ToName, QStringLiteral("new.wav"));
+        act(modal, Answer(answer));
+    });
+    m_form->SBRename->click();
+    QVERIFY(answerer.waitAllAnswered());
+    QCOMPARE(answerer.seen().at(0).title, QStringLiteral("Rename"));
+    QVERIFY(haltedAtDialog);
+    QCOMPARE(fromName, fileName(1));
+    QCOMPARE(selectedText, fileName(1));
+    QVERIFY(toNameFocused);
+    QCOMPARE(QFileInfo::exists(path(QStringLiteral("new.wav"))), renamed);
+    QCOMPARE(QFileInfo::exists(path(fileName(1))), !renamed);
+    QTest::qWait(50);
+    QVERIFY(playbackHalted());
+}
+
+void TestDeleteRename::renameRefusedOrDone_data()
+{
+    QTest::addColumn<QString>("newName");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("landsAt"); // empty: the file is gone before OK
+    const QString tooLong(300, u'x');
+    QTest::newRow("name of another file") << fileName(2) << "Couldn't rename file." << fileName(1);
+    QTest::newRow("name of a folder") << "sub" << "Couldn't rename file." << fileName(1);
+    QTest::newRow("empty name") << "" << "Couldn't rename file." << fileName(1);
+    QTest::newRow("into a missing folder") << "gone/x.wav" << "Couldn't rename file." << fileName(1);
+    QTest::newRow("name too long") << tooLong << "Couldn't rename file." << fileName(1);
+    QTest::newRow("into an existing folder") << "sub/x.wav" << "" << "sub/x.wav";
+    QTest::newRow("same name") << fileName(1) << "" << fileName(1);
+    QTest::newRow("same name, other case") << "F01.wav" << "" << "F01.wav";
+    QTest::newRow("file vanished meanwhile") << "new.wav" << "Couldn't rename file." << "";
+}
+
+// Linux's plain rename would replace the other file; the command must be refused instead.
+void TestDeleteRename::renameRefusedOrDone()
+{
+    QFETCH(QString, newName);
+    QFETCH(QString, message);
+    QFETCH(QString, landsAt);
+    showFiles(3, 1);
+    m_env->createFolder(QStringLiteral("sub"));
+    QFile::resize(path(fileName(2)), 100); // told apart from f01.wav by its size
+    const QByteArray before = [&] {
+        QFile file(path(fileName(1)));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    ModalAnswerer answerer;
+    answerer.answer([&](QWidget *modal) {
+        auto *form = qobject_cast<TRenameForm *>(modal);
+        if (landsAt.isEmpty())
+            QFile::remove(path(fileName(1)));
+        form->ToName->setText(newName);
+        form->BitBtn1->click();
+    });
+    if (!message.isEmpty())
+        answerer.answerKey(Qt::Key_Return);
+    m_form->SBRename->click();
+    QVERIFY(answerer.waitAllAnswered());
+    QCOMPARE(answerer.seen().size(), message.isEmpty() ? 1 : 2);
+    if (!message.isEmpty()) {
+        QCOMPARE(answerer.seen().at(1).title, QStringLiteral("Error"));
+        QCOMPARE(answerer.seen().at(1).text, message);
+    }
+    if (landsAt.isEmpty()) {
+        QVERIFY(!QFileInfo::exists(path(newName)));
+    } else {
+        QFile file(path(landsAt));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll() == before);
+    }
+    QCOMPARE(QFileInfo(path(fileName(2))).size(), qint64(100));
+    QCOMPARE(m_form->FileListBox1->ItemIndex(), 1);
+}
+
+// What the user types into "Rename" has no effect: the selected file gets the new name.
+void TestDeleteRename::renameIgnoresFromName()
+{
+    showFiles(3, 0);
+    ModalAnswerer answerer;
+    answerer.answer([](QWidget *modal) {
+        auto *form = qobject_cast<TRenameForm *>(modal);
+        form->FromName->setText(QStringLiteral("f02.wav"));
+        form->ToName->setText(QStringLiteral("new.wav"));
+        form->BitBtn1->click();
+    });
+    m_form->SBRename->click();
+    QVERIFY(answerer.waitAllAnswered());
+    QVERIFY(!QFileInfo::exists(path(fileName(0))));
+    QVERIFY(QFileInfo::exists(path(fileName(2))));
+    QVERIFY(QFileInfo::exists(path(QStringLiteral("new.wav"))));
+}
+
+void TestDeleteRename::renameDialogLayout_data()
+{
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("rect");
+    QTest::newRow("Rename label") << "Label1" << "RenameForm" << QRect(9, 8, 57, 16);
+    QTest::newRow("Rename box") << "FromName" << "RenameForm" << QRect(73, 8, 120, 24);
+    QTest::newRow("To label") << "Label2" << "RenameForm" << QRect(9, 40, 54, 16);
+    QTest::newRow("To box") << "ToName" << "RenameForm" << QRect(72, 40, 121, 24);
+    QTest::newRow("panel") << "RzPanel1" << "RenameForm" << QRect(0, 77, 217, 46);
+    QTest::newRow("OK") << "BitBtn1" << "RzPanel1" << QRect(16, 8, 89, 33);
+    QTest::newRow("Cancel") << "BitBtn2" << "RzPanel1" << QRect(112, 8, 89, 33);
+}
+
+void TestDeleteRename::renameDialogLayout()
+{
+    QFETCH(QString, object);
+    QFETCH(QString, parent);
+    QFETCH(QRect, rect);
+    TRenameForm form(m_form.get());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto *widget = form.findChild<QWidget *>(object);
+    QVERIFY(widget);
+    QCOMPARE(widget->parentWidget()->objectName(), parent);
+    QCOMPARE(widget->geometry(), rect);
+}
+
+void TestDeleteRename::renameDialogLook()
+{
+    TRenameForm form(m_form.get());
+    QCOMPARE(form.parentWidget(), m_form.get());
+    QCOMPARE(form.windowTitle(), QStringLiteral("Rename"));
+    QVERIFY(form.windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(form.windowFlags() & Qt::WindowMaximizeButtonHint);
+    QCOMPARE(form.Label1->text(), QStringLiteral("Rename"));
+    QCOMPARE(form.Label2->text(), QStringLiteral("To"));
+    QVERIFY(form.Label1->alignment() & Qt::AlignRight);
+    QVERIFY(form.Label2->alignment() & Qt::AlignRight);
+    QCOMPARE(form.BitBtn1->text(), QStringLiteral("OK"));
+    QVERIFY(form.BitBtn1->isDefault());
+    QCOMPARE(form.BitBtn1->ModalResult(), int(mrOk));
+    QCOMPARE(form.BitBtn2->text(), QStringLiteral("Cancel"));
+    QCOMPARE(form.BitBtn2->ModalResult(), int(mrCancel));
+    QVERIFY(form.RzPanel1->BevelSides() == Qt::TopEdge);
+    // "Rename", the panel's buttons, then "To".
+    QCOMPARE(nextTabStop(form.FromName), form.BitBtn1);
+    QCOMPARE(nextTabStop(form.BitBtn1), form.BitBtn2);
+    QCOMPARE(nextTabStop(form.BitBtn2), form.ToName);
+
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.size(), QSize(217, 123));
+    // Sizeable, with the button panel kept along the whole bottom edge.
+    form.resize(300, 200);
+    QTRY_COMPARE(form.RzPanel1->geometry(), QRect(0, 154, 300, 46));
+}
+
+QTEST_MAIN(TestDeleteRename)
+#include "tst_deleterename.moc"

@@ -1,0 +1,658 @@
+// Move and Copy as the user runs them from the main window: the location dialog, the
+// destination it gives, moves that never replace, moves to another volume, the block copy
+// and its refusals, and playback halted before the dialog.
+#include "app/MainForm.h"
+#include "commands/Copyform.h"
+#include "platform/Application.h"
+#include "platform/BitBtn.h"
+#include "platform/DirectoryListBox.h"
+#include "platform/DriveComboBox.h"
+#include "platform/FileListBox.h"
+#include "platform/MediaPlayer.h"
+#include "platform/RzPanel.h"
+#include "platform/RzProgressBar.h"
+#include "platform/SpeedButton.h"
+#include "platform/Timer.h"
+#include "support/DroppedFileRights.h"
+#include "support/ModalAnswerer.h"
+#include "support/ScratchMount.h"
+#include "support/TestEnvironment.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTest>
+
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+/// The control Tab moves to from @p widget (labels and panels take no focus).
+QWidget *nextTabStop(QWidget *widget)
+{
+    QWidget *next = widget->nextInFocusChain();
+    while (next != widget && !(next->focusPolicy() & Qt::TabFocus))
+        next = next->nextInFocusChain();
+    return next;
+}
+
+/// A tenth of a second of quiet 16-bit mono sound, so that any of the files plays.
+QByteArray shortWav()
+{
+    const quint32 dataBytes = 800 * 2;
+    QByteArray bytes;
+    auto put32 = [&](quint32 v) { for (int i = 0; i < 4; ++i) bytes.append(char(v >> (8 * i))); };
+    auto put16 = [&](quint16 v) { bytes.append(char(v)); bytes.append(char(v >> 8)); };
+    bytes.append("RIFF");
+    put32(36 + dataBytes);
+    bytes.append("WAVEfmt ");
+    put32(16);
+    put16(1);        // PCM
+    put16(1);        // mono
+    put32(8000);     // frames per second
+    put32(8000 * 2); // bytes per second
+    put16(2);        // bytes per frame
+    put16(16);       // bits per sample
+    bytes.append("data");
+    put32(dataBytes);
+    bytes.append(QByteArray(dataBytes, '\1'));
+    return bytes;
+}
+
+QString fileName(int index)
+{
+    return QStringLiteral("f%1.wav").arg(index, 2, 10, QLatin1Char('0'));
+}
+
+/// Bytes that differ from block to block, so that a block lost or repeated shows.
+QByteArray pattern(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = char((i * 131 + i / 2048 * 7) % 251);
+    return bytes;
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+/// Every entry of @p folder, hidden ones too, so that a stray temporary file shows.
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                  QDir::Name);
+}
+
+/// Opens @p folder in the location dialog the way a double click does, then presses OK.
+ModalAnswerer::Answer chooseFolder(const QString &folder)
+{
+    return [folder](QWidget *modal) {
+        auto *form = qobject_cast<TMoveForm *>(modal);
+        form->DirectoryListBox1->setDirectory(folder);
+        form->BitBtn1->click();
+    };
+}
+
+} // namespace
+
+class TestMoveCopy : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void nothingSelected_data();
+    void nothingSelected();
+
+    void moveToFolder_data();
+    void moveToFolder();
+    void moveCancelled_data();
+    void moveCancelled();
+    void moveRefused_data();
+    void moveRefused();
+    void moveStaysInOwnFolder_data();
+    void moveStaysInOwnFolder();
+    void enterAndDoubleClickInFolderList_data();
+    void enterAndDoubleClickInFolderList();
+
+    void copyToFolder_data();
+    void copyToFolder();
+    void copyOntoItself_data();
+    void copyOntoItself();
+    void copyRefused_data();
+    void copyRefused();
+    void playbackHaltedBeforeDialog_data();
+    void playbackHaltedBeforeDialog();
+
+    void locationDialogLayout_data();
+    void locationDialogLayout();
+    void locationDialogLook();
+
+private:
+    /// Fills the main window's folder with @p count files f00.wav, … and shows @p selected
+    /// at the top index @p top.
+    void showFiles(int count, int selected = -1, int top = 0);
+    QString path(const QString &name) const { return m_env->path() + u'/' + name; }
+    /// Whether permission bits hold for this thread's file rights now.
+    bool permissionsApply() const;
+
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<TMainForm> m_form;
+};
+
+void TestMoveCopy::init()
+{
+    m_env = std::make_unique<TestEnvironment>();
+    QDir::setCurrent(m_env->path());
+    m_form = std::make_unique<TMainForm>();
+    TApplication::setMainForm(m_form.get());
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+}
+
+void TestMoveCopy::cleanup()
+{
+    m_form.reset();
+    ::chmod(QFile::encodeName(m_env->path()), 0700);
+    m_env.reset();
+}
+
+void TestMoveCopy::showFiles(int count, int selected, int top)
+{
+    const QByteArray wav = shortWav();
+    for (int i = 0; i < count; ++i)
+        m_env->createFile(fileName(i), wav);
+    m_form->FileListBox1->Update();
+    QCOMPARE(m_form->FileListBox1->Count(), count);
+    m_form->FileListBox1->setItemIndex(selected);
+    m_form->FileListBox1->setTopIndex(top);
+    QCOMPARE(m_form->FileListBox1->TopIndex(), top);
+}
+
+bool TestMoveCopy::permissionsApply() const
+{
+    const QByteArray probe = QFile::encodeName(path(QStringLiteral("probe/x")));
+    const int fd = ::open(probe.constData(), O_CREAT | O_WRONLY, 0600);
+    if (fd < 0)
+        return true;
+    ::close(fd);
+    return false;
+}
+
+void TestMoveCopy::nothingSelected_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Move button") << "SBMove" << "Nothing to move!";
+    QTest::newRow("Move menu item") << "Move1" << "Nothing to move!";
+    QTest::newRow("Copy button") << "SBCopy" << "Nothing to copy!";
+    QTest::newRow("Copy menu item") << "Copy1" << "Nothing to copy!";
+}
+
+// Without a file the commands only say so, and a sound that plays goes on playing.
+void TestMoveCopy::nothingSelected()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, text);
+    showFiles(3, 1);
+    m_form->FileListBox1Click(m_form->FileListBox1);
+    QVERIFY(m_form->MediaPlayer1->isOpen());
+    m_form->FileListBox1->setItemIndex(-1);
+    ModalAnswerer answerer;
+    answerer.answerKey(Qt::Key_Return);
+    if (auto *button = m_form->findChild<TSpeedButton *>(command))
+        button->click();
+    else
+        m_form->findChild<QAction *>(command)->trigger();
+    QVERIFY(answerer.waitAllAnswered());
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen().at(0).title, QStringLiteral("Information"));
+    QCOMPARE(answerer.seen().at(0).text, text);
+    QVERIFY(m_form->MediaPlayer1->isOpen());
+    QVERIFY(m_form->Timer1->Enabled());
+}
+
+void TestMoveCopy::moveToFolder_data()
+{
+    QTest::addColumn<bool>("otherVolume");
+    QTest::newRow("another folder") << false;
+    QTest::newRow("a folder on another volume") << true;
+}
+
+// The file leaves the list, which is read again at the old scroll position with nothing
+// selected.
+void TestMoveCopy::moveToFolder()
+{
+    QFETCH(bool, otherVolume);
+    showFiles(30, 12, 7);
+    const QString destination = m_env->createFolder(QStringLiteral("dest"));
+    std::unique_ptr<ScratchMount> mount;
+    if (otherVolume) {
+        mount = std::make_unique<ScratchMount>(destination, 1024 * 1024);
+        if (!mount->isMounted())
+            QSKIP(qPrintable(mount->whyNot()));
+    }
+    const QByteArray bytes = contents(path(fileName(12)));
+    ModalAnswerer answerer;
+    answerer.answer(chooseFolder(destination));
+    m_form->SBMove->click();
+    QVERIFY(answerer.waitAllAnswered());
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen().at(0).title, QStringLiteral("Move"));
+    QVERIFY(!QFileInfo::exists(path(fileName(12))));
+    QCOMPARE(entries(destination), QStringList{fileName(12)});
+    QVERIFY(contents(destination + u'/' + fileName(12)) == bytes);
+    QCOMPARE(m_form->FileListBox1->Count(), 29);
+    QCOMPARE(m_form->FileListBox1->ItemIndex(), -1);
+    QCOMPARE(m_form->FileListBox1->TopIndex(), 7);
+    QCOMPARE(QDir::currentPath(), m_env->path());
+}
+
+void TestMoveCopy::moveCancelled_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("Cancel") << "Cancel";
+    QTest::newRow("Esc") << "Esc";
+    QTest::newRow("close box") << "close box";
+}
+
+// Even after a folder was entered in the dialog, nothing moves; the list is still read
+// again, from its own folder, and keeps its scroll position.
+void TestMoveCopy::moveCancelled()
+{
+    QFETCH(QString, answer);
+    showFiles(30, 12, 7);
+    const QString destination = m_env->createFolder(QStringLiteral("dest"));
+    ModalAnswerer answerer;
+    answerer.answer([&](QWidget *modal) {
+        auto *form = qobject_cast<TMoveForm *>(modal);
+        form->DirectoryListBox1->setDirectory(destination);
+        if (answer == QLatin1String("Cancel"))
+            form->BitBtn2->click();
+        else if (answer == QLatin1String("Esc"))
+            QTest::keyClick(form->DirectoryListBox1, Qt::Key_Escape);
+        else
+            form->close();
+    });
+    m_form->Move1->trigger();
+    QVERIFY(answerer.waitAllAnswered());
+    QVERIFY(QFileInfo::exists(path(fileName(12))));
+    QVERIFY(entries(destination).isEmpty());
+    QCOMPARE(m_form->FileListBox1->Count(), 30);
+    QCOMPARE(m_form->FileListBox1->ItemIndex(), -1);
+    QCOMPARE(m_form->FileListBox1->TopIndex(), 7);
+    QCOMPARE(QDir::currentPath(), m_env->path());
+}
+
+void TestMoveCopy::moveRefused_data()
+{
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("same name there") << "same name";
+    QTest::newRow("folder protected") << "protected";
+    QTest::newRow("other volume fills up") << "full";
+    QTest::newRow("file vanished meanwhile") << "vanished";
+}
+
+// Nothing is replaced, nothing is left half-way: the file stays where it was, whole.
+void TestMoveCopy::moveRefused()
+{
+    QFETCH(QString, cause);
+    showFiles(3, 1);
+    const QString destination = m_env->createFolder(QStringLiteral("dest"));
+    std::unique_ptr<ScratchMount> mount;
+    if (cause == QLatin1String("same name")) {
+        m_env->createFile(QStringLiteral("dest/") + fileName(1), "other");
+    } else if (cause == QLatin1String("full")) {
+        m_env->createFile(fileName(1), pattern(256 * 1024));
+        mount = std::make_unique<ScratchMount>(destination, 64 * 1024);
+        if (!mount->isMounted())
+            QSKIP(qPrintable(mount->whyNot()));
+    }
+    const QByteArray bytes = contents(path(fileName(1)));
+    std::unique_ptr<DroppedFileRights> rights;
+    if (cause == QLatin1String("protected")) {
+        ::chmod(QFile::encodeName(m_env->path()), 0777);
+        ::chmod(QFile::encodeName(m_env->createFolder(QStringLiteral("probe"))), 0555);
+        ::chmod(QFile::encodeName(destination), 0555);
+        rights = std::make_unique<DroppedFileRights>();
+        if (!permissionsApply())
+            QSKIP("permission bits do not apply to this process");
+    }
+    ModalAnswerer answerer;
+    answerer.answer([&](QWidget *modal) {
+        if (cause == QLatin1String("vanished"))
+            QFile::remove(path(fileName(1)));
+        chooseFolder(destination)(modal);
+    });
+    answerer.answerKey(Qt::Key_Return);
+    m_form->SBMove->click();
+    QVERIFY(answerer.waitAllAnswered());
+    rights.reset();
+    QCOMPARE(answerer.seen().size(), 2);
+    QCOMPARE(answerer.seen().at(1).title, QStringLiteral("Error"));
+    QCOMPARE(answerer.seen().at(1).text, QStringLiteral("Couldn't move file!"));
+    if (cause != QLatin1String("vanished"))
+        QVERIFY(contents(path(fileName(1))) == bytes);
+    if (cause == QLatin1String("same name"))
+        QCOMPARE(contents(destination + u'/' + fileName(1)), QByteArray("other"));
+    else
+        QVERIFY(entries(destination).isEmpty());
+    QCOMPARE(m_form->FileListBox1->Count(), cause == QLatin1String("vanished") ? 2 : 3);
+}
+
+void TestMoveCopy::moveStaysInOwnFolder_data()
+{
+    QTest::addColumn<bool>("highlightSubfolder");
+    QTest::newRow("OK at once") << false;
+    QTest::newRow("sub-folder only highlighted") << true;
+}
+
+// The destination is the folder opened in the list, never one only highlighted there; the
+// file's own folder counts as done.
+void TestMoveCopy::moveStaysInOwnFolder()
+{
+    QFETCH(bool, highlightSubfolder);
+    showFiles(3, 1);
+    const QString sub = m_env->createFolder(QStringLiteral("dest"));
+    m_form->DirectoryListBox1->setDirectory(m_env->path()); // shows the new sub-folder
+    ModalAnswerer answerer;
+    answerer.answer([&](QWidget *modal) {
+        auto *form = qobject_cast<TMoveForm *>(modal);
+        if (highlightSubfolder) {
+            const auto lines = form->DirectoryListBox1->findItems(QStringLiteral("dest"), Qt::MatchExactly);
+            if (!lines.isEmpty())
+                form->DirectoryListBox1->setCurrentItem(lines.first());
+        }
+        form->BitBtn1->click();
+    });
+    m_form->SBMove->click();
+    QVERIFY(answerer.waitAllAnswered());
+    QCOMPARE(answerer.seen().size(), 1);
+    QVERIFY(QFileInfo::exists(path(fileName(1))));
+    QVERIFY(entries(sub).isEmpty());
+}
+
+void TestMoveCopy::enterAndDoubleClickInFolderList_data()
+{
+    QTest::addColumn<QString>("gesture");
+    QTest::addColumn<QString>("landsIn");
+    // Enter on the folder list answers the dialog and opens nothing.
+    QTest::newRow("Enter on the folder list") << "Enter" << "dest";
+    QTest::newRow("double click opens a folder") << "double click" << "dest/deeper";
+}
+
+void TestMoveCopy::enterAndDoubleClickInFolderList()
+{
+    QFETCH(QString, gesture);
+    QFETCH(QString, landsIn);
+    showFiles(3, 1);
+    const QString destination = m_env->createFolder(QStringLiteral("dest"));
+    m_env->createFolder(QStringLiteral("dest/deeper"));
+    QString opened;
+    ModalAnswerer answerer;
+    answerer.answer([&](QWidget *modal) {
+        auto *form = qobject_cast<TMoveForm *>(modal);
+        TDirectoryListBox *list = form->DirectoryListBox1;
+        list->setDirectory(destination);
+        const auto lines = list->findItems(QStringLiteral("deeper"), Qt::MatchExactly);
+        if (lines.isEmpty())
+            return form->BitBtn2->click();
+        list->setCurrentItem(lines.first());
+        if (gesture == QLatin1String("Enter")) {
+            list->setFocus();
+            QTest::keyClick(list, Qt::Key_Return);
+            return;
+        }
+        // A double click as the system delivers it: press, release, double-click press, release.
+        const QPoint line = list->visualItemRect(lines.first()).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, line);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, line);
+        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, line);
+        opened = list->Directory();
+        form->BitBtn1->click();
+    });
+    m_form->SBMove->click();
+    QVERIFY(answerer.waitAllAnswered());
+    if (gesture != QLatin1String("Enter"))
+        QCOMPARE(opened, path(QStringLiteral("dest/deeper")));
+    QVERIFY(!QFileInfo::exists(path(fileName(1))));
+    QVERIFY(QFileInfo::exists(path(landsIn + u'/' + fileName(1))));
+}
+
+void TestMoveCopy::copyToFolder_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("overExistingFile");
+    QTest::newRow("empty") << qint64(0) << false;
+    QTest::newRow("one byte short of a block") << qint64(2047) << false;
+    QTest::newRow("one block") << qint64(2048) << false;
+    QTest::newRow("one byte over a block") << qint64(2049) << false;
+    QTest::newRow("a few megabytes") << qint64(3 * 1024 * 1024 + 5) << false;
+    QTest::newRow("over a longer file of that name") << qint64(2049) << true;
+}
+
+// The copy is byte for byte, replaces a file of that name without a question, and leaves
+// the list as it was; the folder last entered stays the current one.
+void TestMoveCopy::copyToFolder()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, overExistingFile);
+    showFiles(30, 12, 7);
+    const QByteArray bytes = pattern(size);
+    m_env->createFile(fileName(12), bytes);
+    const QString destination = m_env->createFolder(QStringLiteral("dest"));
+    if (overExistingFile)
+        m_env->createFile(QStringLiteral("dest/") + fileName(12), QByteArray(10000, 'z'));
+    ModalAnswerer answerer;
+    answerer.answer(chooseFolder(destination));
+    m_form->SBCopy->click();
+    QVERIFY(answerer.waitAllAnswered());
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen().at(0).title, QStringLiteral("Copy"));
+    QVERIFY(contents(destination + u'/' + fileName(12)) == bytes);
+    QVERIFY(contents(path(fileName(12))) == bytes);
+    QCOMPARE(m_form->FileListBox1->Count(), 30);
+    QCOMPARE(m_form->FileListBox1->ItemIndex(), 12);
+    QCOMPARE(m_form->FileListBox1->TopIndex(), 7);
+    QCOMPARE(QDir::currentPath(), destination);
+}
+
+void TestMoveCopy::copyOntoItself_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::newRow("own folder") << "own folder";
+    QTest::newRow("hard link of it there") << "hard link";
+    QTest::newRow("symbolic link to it there") << "symbolic link";
+}
+
+// OK in a dialog that opened on the file's own folder copies onto the file itself: it must
+// be refused before the file is emptied.
+void TestMoveCopy::copyOntoItself()
+{
+    QFETCH(QString, form);
+    showFiles(3, 1);
+    const QByteArray bytes = contents(path(fileName(1)));
+    QString folder = m_env->path();
+    if (form != QLatin1String("own folder")) {
+        folder = m_env->createFolder(QStringLiteral("dest"));
+        const QByteArray source = QFile::encodeName(path(fileName(1)));
+        const QByteArray there = QFile::encodeName(folder + u'/' + fileName(1));
+        if (form == QLatin1String("hard link"))
+            QCOMPARE(::link(source.constData(), there.constData()), 0);
+        else
+            QCOMPARE(::symlink(source.constData(), there.constData()), 0);
+    }
+    ModalAnswerer answerer;
+    answerer.answer(chooseFolder(folder));
+    answerer.answerKey(Qt::Key_Return);
+    m_form->SBCopy->click();
+    QVERIFY(answerer.waitAllAnswered());
+    QCOMPARE(answerer.seen().size(), 2);
+    QCOMPARE(answerer.seen().at(1).title, QStringLiteral("Tunewren"));
+    QCOMPARE(answerer.seen().at(1).text, QStringLiteral("I/O error 32."));
+    QVERIFY(contents(path(fileName(1))) == bytes);
+    // The dialog is gone although the error ended the command.
+    QVERIFY(m_form->findChildren<TMoveForm *>().isEmpty());
+}
+
+void TestMoveCopy::copyRefused_data()
+{
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("folder protected") << "protected" << "File access denied.";
+    QTest::newRow("disk full") << "full" << "I/O error 28.";
+}
+
+// The error box reports the failure; what was written so far stays, the source is whole.
+void TestMoveCopy::copyRefused()
+{
+    QFETCH(QString, cause);
+    QFETCH(QString, message);
+    showFiles(3, 1);
+    const QByteArray bytes = pattern(256 * 1024);
+    m_env->createFile(fileName(1), bytes);
+    const QString destination = m_env->createFolder(QStringLiteral("dest"));
+    std::unique_ptr<ScratchMount> mount;
+    std::unique_ptr<DroppedFileRights> rights;
+    if (cause == QLatin1String("full")) {
+        mount = std::make_unique<ScratchMount>(destination, 64 * 1024);
+        if (!mount->isMounted())
+            QSKIP(qPrintable(mount->whyNot()));
+    } else {
+        ::chmod(QFile::encodeName(m_env->path()), 0777);
+        ::chmod(QFile::encodeName(m_env->createFolder(QStringLiteral("probe"))), 0555);
+        ::chmod(QFile::encodeName(destination), 0555);
+        rights = std::make_unique<DroppedFileRights>();
+        if (!permissionsApply())
+            QSKIP("permission bits do not apply to this process");
+    }
+    ModalAnswerer answerer;
+    answerer.answer(chooseFolder(destination));
+    answerer.answerKey(Qt::Key_Return);
+    m_form->SBCopy->click();
+    QVERIFY(answerer.waitAllAnswered());
+    rights.reset();
+    QCOMPARE(answerer.seen().size(), 2);
+    QCOMPARE(answerer.seen().at(1).title, QStringLiteral("Tunewren"));
+    QCOMPARE(answerer.seen().at(1).text, message);
+    QVERIFY(contents(path(fileName(1))) == bytes);
+    if (cause == QLatin1String("full")) {
+        const QByteArray written = contents(destination + u'/' + fileName(1));
+        QVERIFY(!written.isEmpty() && written.size() < bytes.size());
+        QVERIFY(bytes.startsWith(written));
+    } else {
+        QVERIFY(entries(destination).isEmpty());
+    }
+}
+
+void TestMoveCopy::playbackHaltedBeforeDialog_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("Move, OK") << "SBMove" << true;
+    QTest::newRow("Move, Cancel") << "SBMove" << false;
+    QTest::newRow("Copy, OK") << "SBCopy" << true;
+    QTest::newRow("Copy, Cancel") << "SBCopy" << false;
+}
+
+// The player lets go of the file before the dialog opens, and nothing plays again after
+// it, whatever the answer; the loop flag is left as it was.
+void TestMoveCopy::playbackHaltedBeforeDialog()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, ok);
+    showFiles(3, 1);
+    const QString destination = m_env->createFolder(QStringLiteral("dest"));
+    m_form->FileListBox1Click(m_form->FileListBox1);
+    QVERIFY(m_form->MediaPlayer1->isOpen());
+    m_form->LoopMode = true;
+    m_form->ProgressBar1->setPercent(37);
+    auto halted = [this] {
+        return !m_form->MediaPlayer1->isOpen() && !m_form->Timer1->Enabled()
+            && m_form->ProgressBar1->Percent() == 0;
+    };
+    bool haltedAtDialog = false;
+    ModalAnswerer answerer;
+    answerer.answer([&](QWidget *modal) {
+        haltedAtDialog = halted();
+        auto *form = qobject_cast<TMoveForm *>(modal);
+        form->DirectoryListBox1->setDirectory(destination);
+        (ok ? form->BitBtn1 : form->BitBtn2)->click();
+    });
+    m_form->findChild<TSpeedButton *>(command)->click();
+    QVERIFY(answerer.waitAllAnswered());
+    QVERIFY(haltedAtDialog);
+    QCOMPARE(QFileInfo::exists(destination + u'/' + fileName(1)), ok);
+    QTest::qWait(50);
+    QVERIFY(halted());
+    QVERIFY(m_form->LoopMode);
+}
+
+void TestMoveCopy::locationDialogLayout_data()
+{
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("rect");
+    QTest::newRow("label") << "Label1" << "MoveForm" << QRect(8, 8, 169, 16);
+    QTest::newRow("folder list") << "DirectoryListBox1" << "MoveForm" << QRect(8, 32, 169, 193);
+    QTest::newRow("volume selector") << "DriveComboBox1" << "MoveForm" << QRect(8, 232, 169, 22);
+    QTest::newRow("panel") << "RzPanel1" << "MoveForm" << QRect(0, 262, 185, 45);
+    QTest::newRow("OK") << "BitBtn1" << "RzPanel1" << QRect(8, 8, 81, 33);
+    QTest::newRow("Cancel") << "BitBtn2" << "RzPanel1" << QRect(96, 8, 81, 33);
+}
+
+void TestMoveCopy::locationDialogLayout()
+{
+    QFETCH(QString, object);
+    QFETCH(QString, parent);
+    QFETCH(QRect, rect);
+    TMoveForm form(m_form.get());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto *widget = form.findChild<QWidget *>(object);
+    QVERIFY(widget);
+    QCOMPARE(widget->parentWidget()->objectName(), parent);
+    QCOMPARE(widget->geometry(), rect);
+}
+
+void TestMoveCopy::locationDialogLook()
+{
+    const QString sub = m_env->createFolder(QStringLiteral("sub"));
+    QDir::setCurrent(sub);
+    TMoveForm form(m_form.get());
+    QCOMPARE(form.parentWidget(), m_form.get());
+    QCOMPARE(form.windowTitle(), QStringLiteral("Move"));
+    QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(!(form.windowFlags() & Qt::WindowMinimizeButtonHint));
+    QCOMPARE(form.Label1->text(), QStringLiteral("Select Location"));
+    QVERIFY(form.Label1->alignment() & Qt::AlignHCenter);
+    QCOMPARE(form.BitBtn1->text(), QStringLiteral("OK"));
+    QVERIFY(form.BitBtn1->isDefault());
+    QCOMPARE(form.BitBtn2->text(), QStringLiteral("Cancel"));
+    QVERIFY(form.RzPanel1->BevelSides() == Qt::TopEdge);
+    // The folder list, the panel's buttons, then the volume selector.
+    QCOMPARE(nextTabStop(form.DirectoryListBox1), form.BitBtn1);
+    QCOMPARE(nextTabStop(form.BitBtn1), form.BitBtn2);
+    QCOMPARE(nextTabStop(form.BitBtn2), form.DriveComboBox1);
+    // It opens on the current folder, with that folder's volume selected.
+    QCOMPARE(form.DirectoryListBox1->Directory(), sub);
+    QVERIFY(!form.DriveComboBox1->Drive().isEmpty());
+    QVERIFY(sub.startsWith(form.DriveComboBox1->Drive()));
+
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.size(), QSize(185, 307));
+    QCOMPARE(form.minimumSize(), form.maximumSize());
+}
+
+QTEST_MAIN(TestMoveCopy)
+#include "tst_movecopy.moc"
