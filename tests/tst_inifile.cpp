@@ -45,7 +45,7 @@ public:
     }
 
 private:
-    rlimit m_old{};
+    rlimit m_old {};
     void (*m_oldHandler)(int) = nullptr;
 };
 
@@ -128,7 +128,8 @@ QByteArray TestIniFile::stored() const
 
 QStringList TestIniFile::folderEntries() const
 {
-    return QDir(m_env->configHome()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    return QDir(m_env->configHome())
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 }
 
 void TestIniFile::locatedInConfigFolder_data()
@@ -137,7 +138,8 @@ void TestIniFile::locatedInConfigFolder_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("XDG_CONFIG_HOME") << QByteArray("/srv/conf") << "/srv/conf/tunewren.ini";
     QTest::newRow("unset") << QByteArray() << QDir::homePath() + "/.config/tunewren.ini";
-    QTest::newRow("relative is ignored") << QByteArray("conf") << QDir::homePath() + "/.config/tunewren.ini";
+    QTest::newRow("relative is ignored")
+        << QByteArray("conf") << QDir::homePath() + "/.config/tunewren.ini";
 }
 
 void TestIniFile::locatedInConfigFolder()
@@ -173,7 +175,8 @@ void TestIniFile::loopFlag_data()
     QTest::newRow("1 followed by a letter") << QByteArray("Loop=1a") << false << 99;
     QTest::newRow("above 32-bit range") << QByteArray("Loop=2147483648") << false << 99;
     QTest::newRow("largest 32-bit") << QByteArray("Loop=2147483647") << true << 2147483647;
-    QTest::newRow("smallest 32-bit") << QByteArray("Loop=-2147483648") << true << qint32(-2147483647 - 1);
+    QTest::newRow("smallest 32-bit")
+        << QByteArray("Loop=-2147483648") << true << qint32(-2147483647 - 1);
     QTest::newRow("below 32-bit range") << QByteArray("Loop=-2147483649") << false << 99;
     QTest::newRow("hex beyond 32 bits") << QByteArray("Loop=$100000000") << false << 99;
     QTest::newRow("0x beyond 32 bits") << QByteArray("Loop=0x1FFFFFFFF") << false << 99;
@@ -211,30 +214,42 @@ void TestIniFile::readText_data()
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("expected");
     const QString fallback = QStringLiteral("<default>");
-    QTest::newRow("plain") << QByteArray("[Options]\nEditor=/usr/bin/audacity\n") << "/usr/bin/audacity";
+    QTest::newRow("plain") << QByteArray("[Options]\nEditor=/usr/bin/audacity\n")
+                           << "/usr/bin/audacity";
     QTest::newRow("names in other case") << QByteArray("[OPTIONS]\neditor=/bin/ed\n") << "/bin/ed";
-    QTest::newRow("blanks around") << QByteArray("  [ Options ]  \n  Editor =  /bin/ed  \n") << "/bin/ed";
-    QTest::newRow("inner blanks kept") << QByteArray("[Options]\nEditor=/opt/my  editor/run\n") << "/opt/my  editor/run";
-    QTest::newRow("double quotes") << QByteArray("[Options]\nEditor=\" /bin/ed \"\n") << " /bin/ed ";
+    QTest::newRow("blanks around")
+        << QByteArray("  [ Options ]  \n  Editor =  /bin/ed  \n") << "/bin/ed";
+    QTest::newRow("inner blanks kept")
+        << QByteArray("[Options]\nEditor=/opt/my  editor/run\n") << "/opt/my  editor/run";
+    QTest::newRow("double quotes")
+        << QByteArray("[Options]\nEditor=\" /bin/ed \"\n") << " /bin/ed ";
     QTest::newRow("single quotes") << QByteArray("[Options]\nEditor='/bin/ed'\n") << "/bin/ed";
     QTest::newRow("unmatched quote") << QByteArray("[Options]\nEditor=\"/bin/ed\n") << "\"/bin/ed";
     QTest::newRow("CRLF") << QByteArray("[Options]\r\nEditor=/bin/ed\r\nLoop=1\r\n") << "/bin/ed";
     QTest::newRow("no final line break") << QByteArray("[Options]\nEditor=/bin/ed") << "/bin/ed";
-    QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF[Options]\nEditor=/bin/ed\n") << "/bin/ed";
-    QTest::newRow("UTF-8") << QByteArray("[Options]\nEditor=/opt/\xc3\xa9\x64iteur\n") << "/opt/\u00e9diteur";
+    QTest::newRow("byte order mark")
+        << QByteArray("\xEF\xBB\xBF[Options]\nEditor=/bin/ed\n") << "/bin/ed";
+    QTest::newRow("UTF-8") << QByteArray("[Options]\nEditor=/opt/\xc3\xa9\x64iteur\n")
+                           << "/opt/\u00e9diteur";
     QTest::newRow("equals in value") << QByteArray("[Options]\nEditor=/bin/a=b\n") << "/bin/a=b";
     QTest::newRow("empty value") << QByteArray("[Options]\nEditor=\n") << "";
-    QTest::newRow("first of two keys") << QByteArray("[Options]\nEditor=/one\nEditor=/two\n") << "/one";
-    QTest::newRow("first of two sections") << QByteArray("[Options]\nLoop=1\n[Options]\nEditor=/two\n") << fallback;
+    QTest::newRow("first of two keys")
+        << QByteArray("[Options]\nEditor=/one\nEditor=/two\n") << "/one";
+    QTest::newRow("first of two sections")
+        << QByteArray("[Options]\nLoop=1\n[Options]\nEditor=/two\n") << fallback;
     QTest::newRow("other section") << QByteArray("[Other]\nEditor=/bin/ed\n") << fallback;
-    QTest::newRow("key after next section") << QByteArray("[Options]\n[Other]\nEditor=/bin/ed\n") << fallback;
+    QTest::newRow("key after next section")
+        << QByteArray("[Options]\n[Other]\nEditor=/bin/ed\n") << fallback;
     QTest::newRow("no sections") << QByteArray("Editor=/bin/ed\n") << fallback;
-    QTest::newRow("commented out") << QByteArray("[Options]\n;Editor=/bin/ed\n#Editor=/bin/vi\n") << fallback;
+    QTest::newRow("commented out")
+        << QByteArray("[Options]\n;Editor=/bin/ed\n#Editor=/bin/vi\n") << fallback;
     QTest::newRow("section prefix") << QByteArray("[Options2]\nEditor=/bin/ed\n") << fallback;
     QTest::newRow("key prefix") << QByteArray("[Options]\nEditorX=/bin/ed\n") << fallback;
     QTest::newRow("line without equals") << QByteArray("[Options]\nEditor\n") << fallback;
-    QTest::newRow("binary garbage") << QByteArray("\x00\xff\xfe[\x01=\x02\n\x80\x81", 11) << fallback;
-    QTest::newRow("garbage around the key") << QByteArray("\xff\xfe\n[Options]\nEditor=/bin/ed\n\x00\x01", 33) << "/bin/ed";
+    QTest::newRow("binary garbage")
+        << QByteArray("\x00\xff\xfe[\x01=\x02\n\x80\x81", 11) << fallback;
+    QTest::newRow("garbage around the key")
+        << QByteArray("\xff\xfe\n[Options]\nEditor=/bin/ed\n\x00\x01", 33) << "/bin/ed";
     QTest::newRow("invalid UTF-8 value") << QByteArray("[Options]\nEditor=a\xff") << "a\ufffd";
 }
 
@@ -267,7 +282,8 @@ void TestIniFile::readNeverFailsNorCreates()
     const QStringList before = folderEntries();
 
     const TIniFile ini(IniName);
-    std::function<QString()> read = [&] { return ini.ReadString(Options, Editor, QStringLiteral("dflt")); };
+    std::function<QString()> read
+        = [&] { return ini.ReadString(Options, Editor, QStringLiteral("dflt")); };
     if (setup == "unreadable") {
         QVERIFY(QFile::setPermissions(iniPath(), QFileDevice::Permissions()));
         const QByteArray folder = QFile::encodeName(m_env->configHome());
@@ -298,30 +314,28 @@ void TestIniFile::writeKeepsTheRest_data()
         << rich << "/new/editor"
         << QByteArray("; settings\n\n[Sound]\nvolume = 7\n\n[Options]\nLoop=1\n"
                       "Editor = /new/editor\nextra=x\n\n# last\n[Z]\nEditor=keep\n");
-    QTest::newRow("CRLF kept")
-        << QByteArray("[Options]\r\nEditor=/old\r\nLoop=1\r\n") << "/new"
-        << QByteArray("[Options]\r\nEditor=/new\r\nLoop=1\r\n");
-    QTest::newRow("key spelling kept")
-        << QByteArray("[OPTIONS]\nEDITOR=/old\n") << "/new" << QByteArray("[OPTIONS]\nEDITOR=/new\n");
+    QTest::newRow("CRLF kept") << QByteArray("[Options]\r\nEditor=/old\r\nLoop=1\r\n") << "/new"
+                               << QByteArray("[Options]\r\nEditor=/new\r\nLoop=1\r\n");
+    QTest::newRow("key spelling kept") << QByteArray("[OPTIONS]\nEDITOR=/old\n") << "/new"
+                                       << QByteArray("[OPTIONS]\nEDITOR=/new\n");
     QTest::newRow("key added after the section's last key")
         << QByteArray("[Options]\nLoop=1\n\n; next\n[Other]\na=b\n") << "/new"
         << QByteArray("[Options]\nLoop=1\nEditor=/new\n\n; next\n[Other]\na=b\n");
-    QTest::newRow("key added to an empty section at the end")
-        << QByteArray("[Other]\na=b\n[Options]") << "/new"
-        << QByteArray("[Other]\na=b\n[Options]\nEditor=/new");
-    QTest::newRow("key added with CRLF")
-        << QByteArray("[Options]\r\nLoop=1\r\n") << "/new" << QByteArray("[Options]\r\nLoop=1\r\nEditor=/new\r\n");
-    QTest::newRow("section appended")
-        << QByteArray("[Other]\na=b\n") << "/new" << QByteArray("[Other]\na=b\n\n[Options]\nEditor=/new\n");
-    QTest::newRow("section appended after missing line break")
-        << QByteArray("[Other]\na=b") << "/new" << QByteArray("[Other]\na=b\n\n[Options]\nEditor=/new\n");
-    QTest::newRow("section appended after a blank line")
-        << QByteArray("[Other]\na=b\n\n") << "/new" << QByteArray("[Other]\na=b\n\n[Options]\nEditor=/new\n");
+    QTest::newRow("key added to an empty section at the end") << QByteArray(
+        "[Other]\na=b\n[Options]") << "/new" << QByteArray("[Other]\na=b\n[Options]\nEditor=/new");
+    QTest::newRow("key added with CRLF") << QByteArray("[Options]\r\nLoop=1\r\n") << "/new"
+                                         << QByteArray("[Options]\r\nLoop=1\r\nEditor=/new\r\n");
+    QTest::newRow("section appended") << QByteArray("[Other]\na=b\n") << "/new"
+                                      << QByteArray("[Other]\na=b\n\n[Options]\nEditor=/new\n");
+    QTest::newRow("section appended after missing line break") << QByteArray(
+        "[Other]\na=b") << "/new" << QByteArray("[Other]\na=b\n\n[Options]\nEditor=/new\n");
+    QTest::newRow("section appended after a blank line") << QByteArray(
+        "[Other]\na=b\n\n") << "/new" << QByteArray("[Other]\na=b\n\n[Options]\nEditor=/new\n");
     QTest::newRow("new file") << QByteArray() << "/new" << QByteArray("[Options]\nEditor=/new\n");
     QTest::newRow("empty value keeps the key")
         << QByteArray("[Options]\nEditor=/old\n") << "" << QByteArray("[Options]\nEditor=\n");
-    QTest::newRow("blanks at the ends are quoted")
-        << QByteArray("[Options]\nEditor=/old\n") << " /new " << QByteArray("[Options]\nEditor=\" /new \"\n");
+    QTest::newRow("blanks at the ends are quoted") << QByteArray(
+        "[Options]\nEditor=/old\n") << " /new " << QByteArray("[Options]\nEditor=\" /new \"\n");
     QTest::newRow("garbage elsewhere kept")
         << QByteArray("\xff\x00\x01\n[Options]\nEditor=/old\n\x80", 27) << "/new"
         << QByteArray("\xff\x00\x01\n[Options]\nEditor=/new\n\x80", 27);
@@ -336,7 +350,7 @@ void TestIniFile::writeKeepsTheRest()
         store(before);
     TIniFile(IniName).WriteString(Options, Editor, value);
     QCOMPARE(stored(), after);
-    QCOMPARE(folderEntries(), QStringList{IniName});
+    QCOMPARE(folderEntries(), QStringList { IniName });
 }
 
 void TestIniFile::writtenValueReadsBack_data()
@@ -386,32 +400,33 @@ void TestIniFile::writeRefusesLineBreak()
         QCOMPARE(error.message(), WriteRefused);
     }
     QCOMPARE(stored(), before);
-    QCOMPARE(folderEntries(), QStringList{IniName});
+    QCOMPARE(folderEntries(), QStringList { IniName });
 }
 
 void TestIniFile::writeReplacesWholeFile()
 {
     store("[Options]\nEditor=/old\n");
-    QVERIFY(QFile::setPermissions(iniPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                 | QFileDevice::ReadGroup));
-    struct stat before {};
+    QVERIFY(QFile::setPermissions(
+        iniPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    struct stat before { };
     QCOMPARE(::stat(QFile::encodeName(iniPath()).constData(), &before), 0);
 
     TIniFile(IniName).WriteString(Options, Editor, QStringLiteral("/new"));
 
-    struct stat after {};
+    struct stat after { };
     QCOMPARE(::stat(QFile::encodeName(iniPath()).constData(), &after), 0);
     // A new inode shows the file was replaced by a rename, not rewritten in place.
     QVERIFY(after.st_ino != before.st_ino);
     QCOMPARE(after.st_mode & 07777, mode_t(0640));
     QCOMPARE(after.st_uid, before.st_uid);
     QCOMPARE(stored(), QByteArray("[Options]\nEditor=/new\n"));
-    QCOMPARE(folderEntries(), QStringList{IniName});
+    QCOMPARE(folderEntries(), QStringList { IniName });
 }
 
 void TestIniFile::writeFollowsSymbolicLink()
 {
-    const QString real = m_env->createFile(QStringLiteral("dotfiles/tunewren.ini"), "[Options]\nEditor=/old\n");
+    const QString real
+        = m_env->createFile(QStringLiteral("dotfiles/tunewren.ini"), "[Options]\nEditor=/old\n");
     QVERIFY(QFile::link(real, iniPath()));
     TIniFile(IniName).WriteString(Options, Editor, QStringLiteral("/new"));
     QVERIFY(QFileInfo(iniPath()).isSymLink());
@@ -428,7 +443,7 @@ void TestIniFile::writeCreatesConfigFolder()
     QFile file(folder + QLatin1Char('/') + IniName);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("[Options]\nEditor=/bin/ed\n"));
-    struct stat info {};
+    struct stat info { };
     QCOMPARE(::stat(QFile::encodeName(folder).constData(), &info), 0);
     QCOMPARE(info.st_mode & 0777, mode_t(0700));
 }
@@ -469,7 +484,7 @@ void TestIniFile::failedWriteLeavesFile()
     QVERIFY(raised);
     if (fault != "folder")
         QCOMPARE(stored(), before);
-    QCOMPARE(folderEntries(), QStringList{IniName});
+    QCOMPARE(folderEntries(), QStringList { IniName });
 }
 
 void TestIniFile::unwritableFolder()
@@ -478,8 +493,9 @@ void TestIniFile::unwritableFolder()
     // replace must not fall back to.
     const QByteArray before = "[Options]\nEditor=/old\n";
     store(before);
-    QVERIFY(QFile::setPermissions(iniPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                 | QFileDevice::ReadOther | QFileDevice::WriteOther));
+    QVERIFY(QFile::setPermissions(iniPath(),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther
+            | QFileDevice::WriteOther));
     const QByteArray folder = QFile::encodeName(m_env->configHome());
     QCOMPARE(::chmod(folder.constData(), 0555), 0);
     const int status = runAsNobody([] {
@@ -496,7 +512,7 @@ void TestIniFile::unwritableFolder()
     ::chmod(folder.constData(), 0700);
     QCOMPARE(status, 0);
     QCOMPARE(stored(), before);
-    QCOMPARE(folderEntries(), QStringList{IniName});
+    QCOMPARE(folderEntries(), QStringList { IniName });
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

@@ -26,7 +26,8 @@
 
 namespace {
 
-const QByteArray Stored = "; kept as it is\n[Options]\nLoop=1\nEditor=/old/editor\n\n[Other]\nx=y\n";
+const QByteArray Stored
+    = "; kept as it is\n[Options]\nLoop=1\nEditor=/old/editor\n\n[Other]\nx=y\n";
 
 enum CloseWay { OkButton, EnterInEditBox, CancelButton, Escape, CloseBox };
 
@@ -49,11 +50,21 @@ void typeInto(QLineEdit *edit, const QString &text)
 void closeBy(TfrmOptions *dialog, CloseWay way)
 {
     switch (way) {
-    case OkButton: dialog->BitBtn1->click(); break;
-    case EnterInEditBox: QTest::keyClick(dialog->EditorPath, Qt::Key_Return); break;
-    case CancelButton: dialog->BitBtn2->click(); break;
-    case Escape: QTest::keyClick(dialog->EditorPath, Qt::Key_Escape); break;
-    case CloseBox: dialog->close(); break;
+    case OkButton:
+        dialog->BitBtn1->click();
+        break;
+    case EnterInEditBox:
+        QTest::keyClick(dialog->EditorPath, Qt::Key_Return);
+        break;
+    case CancelButton:
+        dialog->BitBtn2->click();
+        break;
+    case Escape:
+        QTest::keyClick(dialog->EditorPath, Qt::Key_Escape);
+        break;
+    case CloseBox:
+        dialog->close();
+        break;
     }
 }
 
@@ -144,12 +155,18 @@ void TestOptions::layout_data()
     QTest::addColumn<QString>("object");
     QTest::addColumn<QString>("parent");
     QTest::addColumn<QRect>("rect");
-    QTest::newRow("Label1") << "Label1" << "frmOptions" << QRect(56, 16, 297, 16);
-    QTest::newRow("EditorPath") << "EditorPath" << "frmOptions" << QRect(56, 40, 265, 24);
-    QTest::newRow("sbBrowse") << "sbBrowse" << "frmOptions" << QRect(328, 40, 25, 25);
-    QTest::newRow("RzPanel1") << "RzPanel1" << "frmOptions" << QRect(0, 90, 427, 49);
-    QTest::newRow("BitBtn1") << "BitBtn1" << "RzPanel1" << QRect(121, 8, 89, 33);
-    QTest::newRow("BitBtn2") << "BitBtn2" << "RzPanel1" << QRect(217, 8, 89, 33);
+    QTest::newRow("Label1") << "Label1"
+                            << "frmOptions" << QRect(56, 16, 297, 16);
+    QTest::newRow("EditorPath") << "EditorPath"
+                                << "frmOptions" << QRect(56, 40, 265, 24);
+    QTest::newRow("sbBrowse") << "sbBrowse"
+                              << "frmOptions" << QRect(328, 40, 25, 25);
+    QTest::newRow("RzPanel1") << "RzPanel1"
+                              << "frmOptions" << QRect(0, 90, 427, 49);
+    QTest::newRow("BitBtn1") << "BitBtn1"
+                             << "RzPanel1" << QRect(121, 8, 89, 33);
+    QTest::newRow("BitBtn2") << "BitBtn2"
+                             << "RzPanel1" << QRect(217, 8, 89, 33);
 }
 
 void TestOptions::layout()
@@ -170,11 +187,13 @@ void TestOptions::windowAndControls()
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Tunewren Options"));
     QCOMPARE(dialog.size(), QSize(427, 139));
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
-    QVERIFY(!(dialog.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QVERIFY(
+        !(dialog.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     QVERIFY(dialog.windowFlags() & Qt::WindowCloseButtonHint);
     QCOMPARE(dialog.parentWidget(), m_form.get());
 
-    QCOMPARE(dialog.Label1->text(), QStringLiteral("WAV Editor Program - Double-click to activate."));
+    QCOMPARE(
+        dialog.Label1->text(), QStringLiteral("WAV Editor Program - Double-click to activate."));
     QCOMPARE(dialog.BitBtn1->text(), QStringLiteral("OK"));
     QCOMPARE(dialog.BitBtn1->Kind(), TBitBtn::bkOK);
     QVERIFY(dialog.BitBtn1->isDefault());
@@ -187,7 +206,7 @@ void TestOptions::windowAndControls()
     QVERIFY(dialog.sbBrowse->text().isEmpty());
     const QSize glyph = dialog.sbBrowse->iconSize();
     QVERIFY2(glyph.width() >= 16 && glyph.width() <= 20 && glyph.height() == glyph.width(),
-             qPrintable(QStringLiteral("glyph %1x%2").arg(glyph.width()).arg(glyph.height())));
+        qPrintable(QStringLiteral("glyph %1x%2").arg(glyph.width()).arg(glyph.height())));
     const QImage normal = dialog.sbBrowse->icon().pixmap(glyph).toImage();
     const QImage disabled = dialog.sbBrowse->icon().pixmap(glyph, QIcon::Disabled).toImage();
     QVERIFY(!normal.isNull());
@@ -206,7 +225,7 @@ void TestOptions::tabOrderSkipsBrowseButton()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(dialog.EditorPath));
-    const QList<QWidget *> expected{dialog.BitBtn1, dialog.BitBtn2, dialog.EditorPath};
+    const QList<QWidget *> expected { dialog.BitBtn1, dialog.BitBtn2, dialog.EditorPath };
     for (QWidget *next : expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), next);
@@ -218,9 +237,10 @@ void TestOptions::editBoxStartsFromFile_data()
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("shown");
     QTest::newRow("no settings file") << QByteArray() << "";
-    QTest::newRow("stored path") << QByteArray("[Options]\nEditor=/usr/bin/audacity\n") << "/usr/bin/audacity";
-    QTest::newRow("1100 characters")
-        << "[Options]\nEditor=" + QByteArray(1100, 'p') + "\n" << QString(1023, QLatin1Char('p'));
+    QTest::newRow("stored path") << QByteArray("[Options]\nEditor=/usr/bin/audacity\n")
+                                 << "/usr/bin/audacity";
+    QTest::newRow("1100 characters") << "[Options]\nEditor=" + QByteArray(1100, 'p') + "\n"
+                                     << QString(1023, QLatin1Char('p'));
 }
 
 void TestOptions::editBoxStartsFromFile()
@@ -295,7 +315,8 @@ void TestOptions::reloadAfterCancel_data()
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<bool>("loopBefore");
     QTest::addColumn<bool>("loopAfter");
-    QTest::newRow("no Loop key ends a loop") << QByteArray("[Options]\nEditor=/e\n") << true << false;
+    QTest::newRow("no Loop key ends a loop")
+        << QByteArray("[Options]\nEditor=/e\n") << true << false;
     QTest::newRow("no file ends a loop") << QByteArray() << true << false;
     QTest::newRow("hexadecimal Loop") << QByteArray("[Options]\nLoop=0x10\n") << false << true;
     QTest::newRow("Loop not a number") << QByteArray("[Options]\nLoop=true\n") << true << false;
@@ -369,10 +390,11 @@ void TestOptions::browseFillsEditAndRemembersChoice()
 {
     const QString first = m_env->createFile(QStringLiteral("tools/first editor"), "#!/bin/sh\n");
     const QString second = m_env->createFile(QStringLiteral("other/second"), "#!/bin/sh\n");
-    for (const QString &program : {first, second})
-        QVERIFY(QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner));
+    for (const QString &program : { first, second })
+        QVERIFY(
+            QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner));
 
-    QStringList offered;  // what each run of the open-file dialog starts with
+    QStringList offered; // what each run of the open-file dialog starts with
     QStringList editText; // the edit box after each run
     ModalAnswerer answerer;
     const auto browse = [&](QWidget *modal) { optionsOf(modal)->sbBrowse->click(); };
@@ -408,10 +430,11 @@ void TestOptions::browseFillsEditAndRemembersChoice()
     QVERIFY(answerer.waitAllAnswered());
 
     QCOMPARE(offered.size(), 3);
-    QVERIFY2(offered.at(0).isEmpty() || QFileInfo(offered.at(0)).isDir(), qPrintable(offered.at(0)));
+    QVERIFY2(
+        offered.at(0).isEmpty() || QFileInfo(offered.at(0)).isDir(), qPrintable(offered.at(0)));
     QCOMPARE(offered.at(1), first);
     QCOMPARE(offered.at(2), first);
-    QCOMPARE(editText, (QStringList{first, first, second}));
+    QCOMPARE(editText, (QStringList { first, first, second }));
     QCOMPARE(m_form->EditorProgram, second);
 
     // A new Options dialog starts with no choice remembered.
@@ -425,7 +448,7 @@ void TestOptions::browseFillsEditAndRemembersChoice()
     answerer.answerButton(QStringLiteral("Cancel"));
     m_form->Options1Click(m_form->Options1);
     QVERIFY(answerer.waitAllAnswered());
-    QCOMPARE(offered, QStringList{QDir::currentPath()});
+    QCOMPARE(offered, QStringList { QDir::currentPath() });
 }
 
 void TestOptions::openDialogShowsProgramsFirst()
@@ -454,7 +477,7 @@ void TestOptions::openDialogShowsProgramsFirst()
         QVERIFY(types);
         for (int i = 0; i < types->count(); ++i)
             entries << types->itemText(i);
-        QTRY_COMPARE(listedNames(dialog), (QStringList{"folder", "program"}));
+        QTRY_COMPARE(listedNames(dialog), (QStringList { "folder", "program" }));
         programs = listedNames(dialog);
         // The user picks the second entry of the file-type list.
         QTest::keyClick(types, Qt::Key_Down);
@@ -469,9 +492,9 @@ void TestOptions::openDialogShowsProgramsFirst()
     QVERIFY(!open.Execute());
     QVERIFY(answerer.waitAllAnswered());
     QCOMPARE(title, QStringLiteral("WAV Editor"));
-    QCOMPARE(entries, (QStringList{"Program Files", "All Files"}));
-    QCOMPARE(programs, (QStringList{"folder", "program"}));
-    QCOMPARE(all, (QStringList{"folder", "notes.txt", "program"}));
+    QCOMPARE(entries, (QStringList { "Program Files", "All Files" }));
+    QCOMPARE(programs, (QStringList { "folder", "program" }));
+    QCOMPARE(all, (QStringList { "folder", "notes.txt", "program" }));
     QVERIFY(open.FileName().isEmpty());
 }
 
@@ -486,7 +509,8 @@ void TestOptions::openDialogRefusesMissingFile()
     answerer.answer([](QWidget *modal) {
         auto *dialog = qobject_cast<QFileDialog *>(modal);
         typeFileName(dialog, QStringLiteral("editr"));
-        static_cast<QDialog *>(dialog)->accept(); // the dialog warns; the next answer closes the warning
+        static_cast<QDialog *>(dialog)
+            ->accept(); // the dialog warns; the next answer closes the warning
     });
     answerer.answerKey(Qt::Key_Return);
     answerer.answer([&](QWidget *modal) {

@@ -15,7 +15,10 @@ namespace {
 class FileDescriptor
 {
 public:
-    explicit FileDescriptor(int fd = -1) : m_fd(fd) {}
+    explicit FileDescriptor(int fd = -1)
+        : m_fd(fd)
+    {
+    }
     ~FileDescriptor()
     {
         if (m_fd >= 0) {
@@ -57,8 +60,7 @@ int createTemporary(const QString &target, QByteArray *name)
     const QFileInfo info(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString candidate = info.absolutePath() + QLatin1String("/.") + info.fileName()
-                                  + QLatin1Char('.')
-                                  + QString::number(QRandomGenerator::global()->generate(), 36);
+            + QLatin1Char('.') + QString::number(QRandomGenerator::global()->generate(), 36);
         *name = QFile::encodeName(candidate);
         // 0666 lets the umask decide a new file's permissions, as for any other file.
         const int fd = ::open(name->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -85,7 +87,7 @@ bool writeAll(int fd, const QByteArray &bytes)
 
 bool fillTemporary(int fd, const QByteArray &target, const QByteArray &bytes)
 {
-    struct stat old {};
+    struct stat old { };
     if (::stat(target.constData(), &old) == 0) {
         if (::fchmod(fd, old.st_mode & 07777) != 0)
             return false;
@@ -99,7 +101,8 @@ bool fillTemporary(int fd, const QByteArray &target, const QByteArray &bytes)
 void syncFolderOf(const QByteArray &target)
 {
     // Makes the rename itself durable; a folder that cannot be opened is no failure.
-    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(target)).absolutePath());
+    const QByteArray folder
+        = QFile::encodeName(QFileInfo(QFile::decodeName(target)).absolutePath());
     FileDescriptor dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0)
         (void)::fsync(dir.get());
@@ -115,7 +118,7 @@ bool replaceFileAtomically(const QString &path, const QByteArray &bytes)
     if (fd.get() < 0)
         return false;
     const bool written = fillTemporary(fd.get(), target, bytes) && fd.close()
-                         && ::rename(temporary.constData(), target.constData()) == 0;
+        && ::rename(temporary.constData(), target.constData()) == 0;
     if (!written) {
         const int saved = errno;
         ::unlink(temporary.constData());

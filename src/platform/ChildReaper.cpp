@@ -36,7 +36,7 @@ void ChildReaper::adopt(const std::vector<pid_t> &pids)
 {
     std::vector<pid_t> running;
     std::copy_if(pids.begin(), pids.end(), std::back_inserter(running),
-                 [](pid_t pid) { return !reapIfEnded(pid); });
+        [](pid_t pid) { return !reapIfEnded(pid); });
     // Without an application there is no event loop to poll from; the system then
     // collects them when this program ends.
     if (running.empty() || !QCoreApplication::instance())

@@ -30,7 +30,8 @@ QByteArray storedForm(const QString &value)
 {
     const QByteArray utf8 = value.toUtf8();
     const bool blankAtEnd = !utf8.isEmpty() && (isBlank(utf8.front()) || isBlank(utf8.back()));
-    const bool looksQuoted = utf8.size() >= 2 && isQuote(utf8.front()) && utf8.front() == utf8.back();
+    const bool looksQuoted
+        = utf8.size() >= 2 && isQuote(utf8.front()) && utf8.front() == utf8.back();
     if (blankAtEnd || looksQuoted)
         return '"' + utf8 + '"';
     return utf8;
@@ -61,7 +62,7 @@ void IniDocument::splitLines()
 
 IniDocument::Line IniDocument::classify(qsizetype begin, qsizetype end, qsizetype next) const
 {
-    Line line{begin, end, next, LineKind::Other, {}, 0};
+    Line line { begin, end, next, LineKind::Other, {}, 0 };
     const QByteArrayView text = QByteArrayView(m_bytes).sliced(begin, end - begin);
     const QByteArrayView content = trimmedBlanks(text);
     if (content.isEmpty() || content.front() == ';' || content.front() == '#')
@@ -106,8 +107,8 @@ std::optional<QString> IniDocument::value(const QString &section, const QString 
         const Line &line = m_lines[i];
         if (line.kind != LineKind::Key || !sameName(line.name, key))
             continue;
-        QByteArrayView stored =
-            trimmedBlanks(QByteArrayView(m_bytes).sliced(line.valueBegin, line.end - line.valueBegin));
+        QByteArrayView stored = trimmedBlanks(
+            QByteArrayView(m_bytes).sliced(line.valueBegin, line.end - line.valueBegin));
         if (stored.size() >= 2 && isQuote(stored.front()) && stored.front() == stored.back())
             stored = stored.sliced(1, stored.size() - 2);
         return QString::fromUtf8(stored);
@@ -119,11 +120,11 @@ QByteArray IniDocument::lineEnd() const
 {
     const qsizetype newline = m_bytes.indexOf('\n');
     return newline > 0 && m_bytes.at(newline - 1) == '\r' ? QByteArrayLiteral("\r\n")
-                                                           : QByteArrayLiteral("\n");
+                                                          : QByteArrayLiteral("\n");
 }
 
-QByteArray IniDocument::withValue(const QString &section, const QString &key,
-                                  const QString &value) const
+QByteArray IniDocument::withValue(
+    const QString &section, const QString &key, const QString &value) const
 {
     const QByteArray stored = storedForm(value);
     const QByteArray eol = lineEnd();

@@ -30,11 +30,11 @@ public:
 private:
     enum class LineKind { Other, Section, Key };
     struct Line {
-        qsizetype begin = 0;      // first byte of the text
-        qsizetype end = 0;        // one past the text, before any "\r\n" or "\n"
-        qsizetype next = 0;       // first byte of the following line
+        qsizetype begin = 0; // first byte of the text
+        qsizetype end = 0; // one past the text, before any "\r\n" or "\n"
+        qsizetype next = 0; // first byte of the following line
         LineKind kind = LineKind::Other;
-        QString name;             // the section's or key's name
+        QString name; // the section's or key's name
         qsizetype valueBegin = 0; // key lines: first byte after "=" and its blanks
     };
 

@@ -60,7 +60,7 @@ bool ensureFolder(const QString &folder)
         return true;
     const QFileInfo info(folder);
     return QDir().mkpath(info.absolutePath())
-           && QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        && QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 bool holdsLineBreak(const QString &text)
@@ -90,8 +90,8 @@ QString TIniFile::FullPath() const
     return ConfigFolder() + QLatin1Char('/') + m_fileName;
 }
 
-QString TIniFile::ReadString(const QString &section, const QString &key,
-                             const QString &defaultValue) const
+QString TIniFile::ReadString(
+    const QString &section, const QString &key, const QString &defaultValue) const
 {
     const IniDocument document(readFile(FullPath()));
     const std::optional<QString> stored = document.value(section, key);
@@ -114,9 +114,8 @@ bool TIniFile::ReadBool(const QString &section, const QString &key, bool default
 
 void TIniFile::WriteString(const QString &section, const QString &key, const QString &value)
 {
-    const auto refuse = [this] {
-        throw Exception(QStringLiteral("Unable to write to %1").arg(m_fileName));
-    };
+    const auto refuse
+        = [this] { throw Exception(QStringLiteral("Unable to write to %1").arg(m_fileName)); };
     // A line break in a value would end its line and let the rest pose as new keys.
     if (holdsLineBreak(value) || holdsLineBreak(section) || holdsLineBreak(key)
         || section.contains(QLatin1Char(']')) || key.contains(QLatin1Char('='))

@@ -18,7 +18,8 @@ public:
 
     /// The key's value, at most 1023 characters; @p defaultValue when the file, section or
     /// key is missing.
-    QString ReadString(const QString &section, const QString &key, const QString &defaultValue) const;
+    QString ReadString(
+        const QString &section, const QString &key, const QString &defaultValue) const;
     /// The key read as a 32-bit whole number ("0x" counts as the "$" of a hexadecimal
     /// number); @p defaultValue when it is missing, empty or not a number.
     qint32 ReadInteger(const QString &section, const QString &key, qint32 defaultValue) const;

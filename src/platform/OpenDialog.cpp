@@ -24,7 +24,7 @@ TOpenDialog::TOpenDialog(QWidget *owner)
 
 void TOpenDialog::addFilter(const QString &description, TOpenFilterKind kind)
 {
-    m_filters.append(Filter{description, kind});
+    m_filters.append(Filter { description, kind });
 }
 
 bool TOpenDialog::Execute()

@@ -53,14 +53,14 @@ int prepare(SpawnFileActions &actions, SpawnAttributes &attributes, const QByteA
         return err;
     if (int err = posix_spawnattr_setsigdefault(attributes.get(), &all))
         return err;
-    return posix_spawnattr_setflags(attributes.get(), POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK
-                                                          | POSIX_SPAWN_SETSIGDEF);
+    return posix_spawnattr_setflags(
+        attributes.get(), POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 }
 
 } // namespace
 
 pid_t spawnProcess(const QByteArray &program, const QList<QByteArray> &arguments,
-                   const QByteArray &folder, bool searchPath, int *error)
+    const QByteArray &folder, bool searchPath, int *error)
 {
     SpawnFileActions actions;
     SpawnAttributes attributes;
@@ -74,9 +74,10 @@ pid_t spawnProcess(const QByteArray &program, const QList<QByteArray> &arguments
     argv.push_back(nullptr);
 
     pid_t pid = -1;
-    const int err = searchPath
-        ? posix_spawnp(&pid, program.constData(), actions.get(), attributes.get(), argv.data(), environ)
-        : posix_spawn(&pid, program.constData(), actions.get(), attributes.get(), argv.data(), environ);
+    const int err = searchPath ? posix_spawnp(&pid, program.constData(), actions.get(),
+                        attributes.get(), argv.data(), environ)
+                               : posix_spawn(&pid, program.constData(), actions.get(),
+                                   attributes.get(), argv.data(), environ);
     if (err != 0) {
         *error = err;
         return -1;

@@ -12,4 +12,4 @@
 /// no ignored or blocked signals. Returns the process id, or -1 with @p error set to the
 /// errno of the failed start (also a failed exec).
 pid_t spawnProcess(const QByteArray &program, const QList<QByteArray> &arguments,
-                   const QByteArray &folder, bool searchPath, int *error);
+    const QByteArray &folder, bool searchPath, int *error);

@@ -65,7 +65,7 @@ void TRzLauncher::Launch()
     }
     const QString program = absolute(ProgramName);
     const QByteArray encoded = QFile::encodeName(program);
-    struct stat info {};
+    struct stat info { };
     if (::stat(encoded.constData(), &info) != 0)
         throw ELaunchError::fromErrno(missingPathError(program, errno));
     if (S_ISDIR(info.st_mode) || ::access(encoded.constData(), X_OK) != 0)
@@ -77,11 +77,12 @@ void TRzLauncher::Launch()
 void TRzLauncher::startProgram(const QString &program, bool searchPath, const QString &folder)
 {
     const QByteArray encoded = QFile::encodeName(program);
-    QList<QByteArray> arguments{encoded};
+    QList<QByteArray> arguments { encoded };
     if (!Parameters.isEmpty())
         arguments.append(QFile::encodeName(Parameters));
     int error = 0;
-    const pid_t pid = spawnProcess(encoded, arguments, QFile::encodeName(folder), searchPath, &error);
+    const pid_t pid
+        = spawnProcess(encoded, arguments, QFile::encodeName(folder), searchPath, &error);
     if (pid < 0)
         throw ELaunchError::fromErrno(error);
     started(pid);
@@ -96,8 +97,8 @@ void TRzLauncher::openDocument(const QString &document, const QString &folder)
         throw ELaunchError(NoAssociation);
     const QByteArray encoded = QFile::encodeName(opener);
     int error = 0;
-    const pid_t pid = spawnProcess(encoded, {encoded, QFile::encodeName(document)},
-                                   QFile::encodeName(folder), false, &error);
+    const pid_t pid = spawnProcess(encoded, { encoded, QFile::encodeName(document) },
+        QFile::encodeName(folder), false, &error);
     if (pid < 0)
         throw ELaunchError(NoAssociation);
     started(pid);

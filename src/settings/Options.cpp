@@ -50,7 +50,8 @@ void TfrmOptions::createControls()
     sbBrowse->setGeometry(328, 40, 25, 25);
     sbBrowse->setToolButtonStyle(Qt::ToolButtonIconOnly);
     sbBrowse->setGlyph(QStringLiteral("browse"), 18);
-    connect(sbBrowse, &QToolButton::clicked, this, [this] { guarded([this] { sbBrowseClick(sbBrowse); }); });
+    connect(sbBrowse, &QToolButton::clicked, this,
+        [this] { guarded([this] { sbBrowseClick(sbBrowse); }); });
 
     OpenDialog1 = new TOpenDialog(this);
     OpenDialog1->setObjectName(QStringLiteral("OpenDialog1"));
@@ -88,7 +89,8 @@ bool TfrmOptions::eventFilter(QObject *watched, QEvent *event)
 void TfrmOptions::FormShow()
 {
     const TIniFile IniFile(SettingsNames::FileName);
-    EditorPath->setText(IniFile.ReadString(SettingsNames::Section, SettingsNames::EditorKey, QString()));
+    EditorPath->setText(
+        IniFile.ReadString(SettingsNames::Section, SettingsNames::EditorKey, QString()));
 }
 
 void TfrmOptions::BitBtn1Click(QObject *)
