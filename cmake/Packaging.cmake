@@ -13,11 +13,11 @@ set(CPACK_GENERATOR DEB)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${PROJECT_DESCRIPTION}
- Tunewren shows the WAV files of a folder beside a volume and folder list.
- A click plays a file once, a right click plays it over and over, and a
- percent bar follows the playback. The selected file can be renamed, moved,
- copied or deleted, or opened in an external sound editor.")
+# CPack puts the summary on the first line and indents these lines itself.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Tunewren shows the WAV files of a folder beside a volume and folder list.
+A click plays a file once, a right click plays it over and over, and a
+percent bar follows the playback. The selected file can be renamed, moved,
+copied or deleted, or opened in an external sound editor.")
 # The libraries come from dpkg-shlibdeps; what the program loads by name at run time is
 # named here: the windows are laid out for Arial's metrics, which Liberation Sans has.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

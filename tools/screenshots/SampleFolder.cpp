@@ -37,12 +37,14 @@ bool writeTone(const QString &path, double frequency, double seconds)
 } // namespace
 
 SampleFolder::SampleFolder()
-    : m_oldConfigHome(qgetenv("XDG_CONFIG_HOME"))
+    : m_folder(QDir::tempPath() + QStringLiteral("/tunewren-XXXXXX"))
+    , m_oldConfigHome(qgetenv("XDG_CONFIG_HOME"))
 {
     if (!isValid())
         return;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
-    const QDir folder(m_folder.path());
+    QDir(m_folder.path()).mkpath(QStringLiteral("Sounds"));
+    const QDir folder(path());
     folder.mkpath(QStringLiteral("Loops"));
     folder.mkpath(QStringLiteral("One-shots"));
     const struct {
@@ -59,6 +61,11 @@ SampleFolder::SampleFolder()
     QFile notes(folder.filePath(QStringLiteral("notes.txt")));
     if (notes.open(QIODevice::WriteOnly))
         notes.write("Not a sound; the list leaves it out.\n");
+}
+
+QString SampleFolder::path() const
+{
+    return m_folder.path() + QStringLiteral("/Sounds");
 }
 
 SampleFolder::~SampleFolder()

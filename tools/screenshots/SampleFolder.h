@@ -13,7 +13,8 @@ public:
     ~SampleFolder();
 
     bool isValid() const { return m_folder.isValid() && m_config.isValid(); }
-    QString path() const { return m_folder.path(); }
+    /// The folder of sounds, a subfolder of the scratch folder.
+    QString path() const;
 
 private:
     QTemporaryDir m_folder;
