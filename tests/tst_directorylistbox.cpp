@@ -313,8 +313,8 @@ void DirectoryListBoxTest::doubleClickAndEnterOpen()
     const QString music = m_env->createFolder(QStringLiteral("music"));
     const QString drums = m_env->createFolder(QStringLiteral("music/drums"));
     m_folders->setDirectory(music);
-    const QPoint line =
-        m_folders->visualItemRect(m_folders->item(rowOf(*m_folders, QStringLiteral("drums")))).center();
+    const QListWidgetItem *drumsLine = m_folders->item(rowOf(*m_folders, QStringLiteral("drums")));
+    const QPoint line = m_folders->visualItemRect(drumsLine).center();
 
     QTest::mouseClick(m_folders->viewport(), Qt::LeftButton, {}, line);
     if (byEnter) {

@@ -199,12 +199,12 @@ void DriveSelectorTest::volumes_data()
     QTest::newRow("nfs share shows its source")
         << root + "4 1 0:50 / /mnt/nas rw - nfs4 Server:/Export rw\n" << QStringList()
         << QStringList() << QStringList{plainRoot, "/mnt/nas [server:/export]|drive-network"};
-    QTest::newRow("cifs share") << root + "4 1 0:51 / /mnt/win rw - cifs //Server/Share rw\n"
-                                << QStringList() << QStringList()
-                                << QStringList{plainRoot, "/mnt/win [//server/share]|drive-network"};
-    QTest::newRow("sshfs share") << root + "4 1 0:52 / /mnt/ssh rw - fuse.sshfs joe@host:/srv rw\n"
-                                 << QStringList() << QStringList()
-                                 << QStringList{plainRoot, "/mnt/ssh [joe@host:/srv]|drive-network"};
+    QTest::newRow("cifs share")
+        << root + "4 1 0:51 / /mnt/win rw - cifs //Server/Share rw\n" << QStringList()
+        << QStringList() << QStringList{plainRoot, "/mnt/win [//server/share]|drive-network"};
+    QTest::newRow("sshfs share")
+        << root + "4 1 0:52 / /mnt/ssh rw - fuse.sshfs joe@host:/srv rw\n" << QStringList()
+        << QStringList() << QStringList{plainRoot, "/mnt/ssh [joe@host:/srv]|drive-network"};
     QTest::newRow("optical disc") << root + "5 1 11:0 / /media/cdrom ro - iso9660 /dev/sr0 ro\n"
                                   << QStringList{"11:0"} << QStringList{"11:0=AUDIO_CD"}
                                   << QStringList{plainRoot, "/media/cdrom [audio_cd]|drive-cd"};
@@ -212,10 +212,11 @@ void DriveSelectorTest::volumes_data()
                               << QStringList() << QStringList{plainRoot, "/tmp []|drive-ram"};
     QTest::newRow("btrfs gives no device number, its node does")
         << root + "7 1 0:45 /@data /data rw - btrfs /dev/sdc1 rw\n" << QStringList()
-        << QStringList{"/dev/sdc1=Archive"} << QStringList{plainRoot, "/data [archive]|drive-fixed"};
-    QTest::newRow("blank in the mount point") << root + "8 1 8:33 / /media/my\\040disk rw - ext4 /dev/sdc1 rw\n"
-                                              << QStringList() << QStringList()
-                                              << QStringList{plainRoot, "/media/my disk []|drive-fixed"};
+        << QStringList{"/dev/sdc1=Archive"}
+        << QStringList{plainRoot, "/data [archive]|drive-fixed"};
+    QTest::newRow("blank in the mount point")
+        << root + "8 1 8:33 / /media/my\\040disk rw - ext4 /dev/sdc1 rw\n" << QStringList()
+        << QStringList() << QStringList{plainRoot, "/media/my disk []|drive-fixed"};
     QTest::newRow("pseudo file systems are left out")
         << root + "10 1 0:20 / /proc rw - proc proc rw\n"
                   "11 1 0:21 / /sys rw - sysfs sysfs rw\n"

@@ -169,8 +169,8 @@ void FileListBoxTest::sortsWithoutRegardToCase()
 
     m_list->setDirectory(folder);
 
-    const QStringList expected = {"a.wav", "B.wav", "b2.wav", "C.WAV", QStringLiteral("\u00e4a.wav"),
-                                  QStringLiteral("\u00c4b.wav")};
+    const QStringList expected = {"a.wav",  "B.wav", "b2.wav", "C.WAV",
+                                  QStringLiteral("\u00e4a.wav"), QStringLiteral("\u00c4b.wav")};
     QStringList shown;
     for (int i = 0; i < m_list->Count(); ++i)
         shown.append(m_list->Item(i));
@@ -183,9 +183,12 @@ void FileListBoxTest::otherMasks_data()
     QTest::addColumn<QStringList>("expected");
 
     QTest::newRow("the default") << QString() << QStringList{"Take1.WAV", "take2.wav"};
-    QTest::newRow("everything") << "*.*" << QStringList{"notes", "Take1.WAV", "take2.wav", "x.aiff"};
-    QTest::newRow("two patterns") << "*.aiff;*.wav" << QStringList{"Take1.WAV", "take2.wav", "x.aiff"};
-    QTest::newRow("single-character wildcard") << "TAKE?.wav" << QStringList{"Take1.WAV", "take2.wav"};
+    QTest::newRow("everything") << "*.*"
+                                << QStringList{"notes", "Take1.WAV", "take2.wav", "x.aiff"};
+    QTest::newRow("two patterns") << "*.aiff;*.wav"
+                                  << QStringList{"Take1.WAV", "take2.wav", "x.aiff"};
+    QTest::newRow("single-character wildcard") << "TAKE?.wav"
+                                               << QStringList{"Take1.WAV", "take2.wav"};
     QTest::newRow("no wildcard") << "notes" << QStringList{"notes"};
 }
 
@@ -521,8 +524,8 @@ void FileListBoxTest::mouseUpReportsEveryButton_data()
     QTest::newRow("left") << Qt::LeftButton << Qt::KeyboardModifiers() << QPoint(10, 20);
     QTest::newRow("right with shift") << Qt::RightButton << Qt::KeyboardModifiers(Qt::ShiftModifier)
                                       << QPoint(30, 40);
-    QTest::newRow("middle with control") << Qt::MiddleButton
-                                         << Qt::KeyboardModifiers(Qt::ControlModifier) << QPoint(7, 3);
+    QTest::newRow("middle with control")
+        << Qt::MiddleButton << Qt::KeyboardModifiers(Qt::ControlModifier) << QPoint(7, 3);
     QTest::newRow("right below the items") << Qt::RightButton << Qt::KeyboardModifiers()
                                            << QPoint(12, 200);
 }

@@ -104,7 +104,8 @@ void TDirectoryListBox::showLines(const QString &folder, const std::vector<QStri
     QString path = root;
     for (qsizetype i = 0; i < steps.size(); ++i) {
         path = FolderPath::child(path, steps.at(i));
-        addLine(steps.at(i), path, int(i) + 1, i + 1 == steps.size() ? CurrentPicture : OpenPicture);
+        const bool isCurrent = i + 1 == steps.size();
+        addLine(steps.at(i), path, int(i) + 1, isCurrent ? CurrentPicture : OpenPicture);
     }
     const int currentLine = count() - 1;
     const int subFolderDepth = int(steps.size()) + 1;

@@ -33,7 +33,8 @@ int FolderPath::innermostHolding(const QStringList &outers, const QString &folde
 {
     int best = -1;
     for (int i = 0; i < outers.size(); ++i) {
-        if (isWithin(folder, outers.at(i)) && (best < 0 || outers.at(i).size() > outers.at(best).size()))
+        const bool longer = best < 0 || outers.at(i).size() > outers.at(best).size();
+        if (longer && isWithin(folder, outers.at(i)))
             best = i;
     }
     return best;

@@ -8,20 +8,25 @@
 #include <QSet>
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace {
 
+QSet<QString> namesOf(std::initializer_list<const char *> names)
+{
+    QSet<QString> set;
+    for (const char *name : names)
+        set.insert(QLatin1String(name));
+    return set;
+}
+
 const QSet<QString> &networkTypes()
 {
-    static const QSet<QString> types = {
-        QStringLiteral("nfs"), QStringLiteral("nfs4"), QStringLiteral("cifs"),
-        QStringLiteral("smb3"), QStringLiteral("smbfs"), QStringLiteral("ncpfs"),
-        QStringLiteral("afs"), QStringLiteral("9p"), QStringLiteral("ceph"),
-        QStringLiteral("glusterfs"), QStringLiteral("lustre"), QStringLiteral("davfs"),
-        QStringLiteral("fuse.sshfs"), QStringLiteral("fuse.rclone"), QStringLiteral("fuse.s3fs"),
-        QStringLiteral("fuse.glusterfs"), QStringLiteral("fuse.davfs2"),
-        QStringLiteral("fuse.curlftpfs"),
-    };
+    static const QSet<QString> types = namesOf({
+        "nfs", "nfs4", "cifs", "smb3", "smbfs", "ncpfs", "afs", "9p", "ceph", "glusterfs",
+        "lustre", "davfs", "fuse.sshfs", "fuse.rclone", "fuse.s3fs", "fuse.glusterfs",
+        "fuse.davfs2", "fuse.curlftpfs",
+    });
     return types;
 }
 
@@ -29,24 +34,18 @@ const QSet<QString> &diskTypes()
 {
     // File systems of disks whose device number the kernel does not always show (btrfs,
     // zfs and fuseblk mounts carry an anonymous 0:N).
-    static const QSet<QString> types = {
-        QStringLiteral("ext2"), QStringLiteral("ext3"), QStringLiteral("ext4"),
-        QStringLiteral("xfs"), QStringLiteral("btrfs"), QStringLiteral("vfat"),
-        QStringLiteral("msdos"), QStringLiteral("exfat"), QStringLiteral("ntfs"),
-        QStringLiteral("ntfs3"), QStringLiteral("fuseblk"), QStringLiteral("f2fs"),
-        QStringLiteral("zfs"), QStringLiteral("jfs"), QStringLiteral("reiserfs"),
-        QStringLiteral("hfs"), QStringLiteral("hfsplus"), QStringLiteral("apfs"),
-        QStringLiteral("bcachefs"), QStringLiteral("nilfs2"),
-    };
+    static const QSet<QString> types = namesOf({
+        "ext2", "ext3", "ext4", "xfs", "btrfs", "vfat", "msdos", "exfat", "ntfs", "ntfs3",
+        "fuseblk", "f2fs", "zfs", "jfs", "reiserfs", "hfs", "hfsplus", "apfs", "bcachefs",
+        "nilfs2",
+    });
     return types;
 }
 
 // Block-backed but not something to browse: application images and overlay layers.
 const QSet<QString> &imageTypes()
 {
-    static const QSet<QString> types = {
-        QStringLiteral("squashfs"), QStringLiteral("overlay"), QStringLiteral("erofs"),
-    };
+    static const QSet<QString> types = namesOf({"squashfs", "overlay", "erofs"});
     return types;
 }
 
