@@ -9,8 +9,11 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -48,6 +51,7 @@ private Q_SLOTS:
     void fileNameJoinsFolderAndItem_data();
     void fileNameJoinsFolderAndItem();
     void fileNameIsEmptyWithoutSelection();
+    void fileNameInTheRootHasOneSeparator();
 
     void itemAtPos_data();
     void itemAtPos();
@@ -257,6 +261,32 @@ void FileListBoxTest::fileNameIsEmptyWithoutSelection()
     QCOMPARE(m_list->Count(), 0);
     QCOMPARE(m_list->ItemIndex(), -1);
     QCOMPARE(m_list->FileName(), QString());
+}
+
+void FileListBoxTest::fileNameInTheRootHasOneSeparator()
+{
+    if (::geteuid() != 0)
+        QSKIP("Only root may make a scratch folder the root of a child process.");
+    m_env->createFile(QStringLiteral("a.wav"));
+    // A child process whose root is the scratch folder lists a real root folder.
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        if (::chroot(QFile::encodeName(m_env->path()).constData()) != 0 || ::chdir("/") != 0)
+            ::_exit(77);
+        m_list->setDirectory(QStringLiteral("/"));
+        m_list->setItemIndex(0);
+        const QString path = m_list->FileName();
+        if (path != QLatin1String("/a.wav"))
+            ::fprintf(stderr, "child: selected path '%s'\n", qPrintable(path));
+        ::_exit(path == QLatin1String("/a.wav") ? 0 : 1);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77)
+        QSKIP("This process may not change its root folder.");
+    QCOMPARE(WEXITSTATUS(status), 0);
 }
 
 void FileListBoxTest::itemAtPos_data()
