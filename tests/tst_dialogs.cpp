@@ -1,5 +1,6 @@
 // Message dialogs and modal windows: captions, buttons and the results each answer gives.
 #include "platform/BitBtn.h"
+#include "platform/Exception.h"
 #include "platform/Form.h"
 #include "platform/MessageDialog.h"
 #include "support/ModalAnswerer.h"

@@ -12,6 +12,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
@@ -147,11 +148,16 @@ void TestMainForm::buttonsTakeNoFocusAndTabOrder()
         QCOMPARE(button->focusPolicy(), Qt::NoFocus);
     QCOMPARE(m_form->SBRename->text(), QStringLiteral("&Rename"));
     QCOMPARE(m_form->SBDelete->text(), QStringLiteral("&Delete"));
-    QCOMPARE(m_form->DirectoryListBox1->nextInFocusChain(), m_form->DriveComboBox1);
-    QWidget *afterDrive = m_form->DriveComboBox1->nextInFocusChain();
-    while (afterDrive && afterDrive->focusPolicy() == Qt::NoFocus)
-        afterDrive = afterDrive->nextInFocusChain();
-    QVERIFY(afterDrive == m_form->FileListBox1 || afterDrive->parentWidget() == m_form->FileListBox1);
+    // Tab walks folder list, drive selector, file list, and round again.
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+    m_form->DirectoryListBox1->setFocus();
+    const QList<QWidget *> order = {m_form->DriveComboBox1, m_form->FileListBox1,
+                                    m_form->DirectoryListBox1};
+    for (QWidget *expected : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), expected);
+    }
 }
 
 void TestMainForm::startsInCurrentFolder()

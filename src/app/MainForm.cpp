@@ -47,6 +47,7 @@ TMainForm::TMainForm(QWidget *parent)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Tunewren"));
+    setFont(TApplication::windowFont());
     setWindowIcon(Pictures::icon(QStringLiteral("tunewren"), QSize(32, 32)));
     setAttribute(Qt::WA_QuitOnClose);
 

@@ -57,12 +57,17 @@ void TApplication::ShowException(const QString &message)
     box.exec();
 }
 
+QFont TApplication::windowFont(int pixelSize)
+{
+    // Every window is laid out in pixels for Arial; fontconfig gives the metric-compatible
+    // Liberation Sans where Arial itself is missing.
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(pixelSize);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
 void TApplication::initializeLook()
 {
-    // Every window is laid out in pixels for Arial 13 px; fontconfig gives the
-    // metric-compatible Liberation Sans where Arial itself is missing.
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(13);
-    font.setStyleHint(QFont::SansSerif);
-    QApplication::setFont(font);
+    QApplication::setFont(windowFont());
 }

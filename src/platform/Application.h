@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QString>
 
 #include <exception>
@@ -20,6 +21,10 @@ public:
     /// The error box: title is the application title, text the message and a full stop.
     static void ShowException(const std::exception &error);
     static void ShowException(const QString &message);
+
+    /// The font every window is laid out for: Arial (or its metric twin Liberation Sans),
+    /// regular, @p pixelSize pixels high whatever the screen's density.
+    static QFont windowFont(int pixelSize = 13);
 
     /// Sets the fonts and looks every window of the program shares. Call once after
     /// the QApplication exists.

@@ -1,5 +1,6 @@
 #include "platform/Form.h"
 
+#include "platform/Application.h"
 #include "platform/EventGuard.h"
 
 #include <QAbstractButton>
@@ -18,6 +19,7 @@ TForm::TForm(QWidget *owner, TFormBorderStyle border)
         flags |= Qt::MSWindowsFixedSizeDialogHint;
     setWindowFlags(flags);
     setSizeGripEnabled(false);
+    setFont(TApplication::windowFont());
 }
 
 int TForm::ShowModal()

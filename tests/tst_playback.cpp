@@ -1,0 +1,194 @@
+// Playback as the user drives it from the main window: click, right click, keyboard,
+// the progress bar, loop restarts, a bad file and the stop sequence.
+#include "app/MainForm.h"
+#include "platform/Application.h"
+#include "platform/FileListBox.h"
+#include "platform/MediaPlayer.h"
+#include "platform/RzProgressBar.h"
+#include "platform/Timer.h"
+#include "support/ModalAnswerer.h"
+#include "support/TestEnvironment.h"
+#include "support/WavFixture.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <sndfile.h>
+
+#include <memory>
+
+class TestPlayback : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void leftClickPlaysOnceAndBarEndsAt100();
+    void rightClickSelectsAndLoops();
+    void leftClickEndsLoopMode();
+    void rightClickBelowLastItemOpensDeviceAlone();
+    void otherButtonsReleaseDoNothing();
+    void keyboardMovePlaysEachFile();
+    void badFileShowsErrorBoxAndKeepsBar();
+    void haltPlaybackStopsEverything();
+    void tickWithNoSamplesShowsZero();
+
+private:
+    QPoint rowPoint(int row) const { return QPoint(20, row * 16 + 8); }
+    QWidget *viewport() const { return m_form->FileListBox1->viewport(); }
+
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<TMainForm> m_form;
+};
+
+void TestPlayback::init()
+{
+    m_env = std::make_unique<TestEnvironment>();
+    // A fifth of a second each: long enough to be caught playing, short enough to loop.
+    for (const char *name : {"a.wav", "b.wav", "c.wav"})
+        QVERIFY(!WavFixture::writeSignal(m_env->path() + "/" + name, SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+                                         2, 44100, 8820)
+                     .isEmpty());
+    m_env->createFile(QStringLiteral("d-broken.wav"), QByteArray("RIFF\x10\0\0\0WAVEjunkjunk", 20));
+    QDir::setCurrent(m_env->path());
+    m_form = std::make_unique<TMainForm>();
+    TApplication::setMainForm(m_form.get());
+    m_form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    QCOMPARE(m_form->FileListBox1->Count(), 4);
+}
+
+void TestPlayback::cleanup()
+{
+    m_form.reset();
+    m_env.reset();
+}
+
+void TestPlayback::leftClickPlaysOnceAndBarEndsAt100()
+{
+    QSignalSpy notices(m_form->MediaPlayer1, &TMediaPlayer::Notify);
+    QTest::mouseClick(viewport(), Qt::LeftButton, {}, rowPoint(1));
+    QCOMPARE(m_form->FileListBox1->ItemIndex(), 1);
+    QCOMPARE(m_form->MediaPlayer1->FileName(), m_env->path() + "/b.wav");
+    QCOMPARE(m_form->MediaPlayer1->Mode(), int(mpPlaying));
+    QVERIFY(m_form->Timer1->Enabled());
+    QVERIFY(!m_form->LoopMode);
+
+    QVERIFY(notices.wait(3000));
+    QTRY_COMPARE(int(m_form->ProgressBar1->Percent()), 100);
+    // Ended: the file stays open and stopped, the timer keeps running, no restart.
+    QTest::qWait(400);
+    QCOMPARE(m_form->MediaPlayer1->Mode(), int(mpStopped));
+    QVERIFY(m_form->MediaPlayer1->isOpen());
+    QVERIFY(m_form->Timer1->Enabled());
+    QCOMPARE(int(notices.size()), 1);
+}
+
+void TestPlayback::rightClickSelectsAndLoops()
+{
+    QSignalSpy notices(m_form->MediaPlayer1, &TMediaPlayer::Notify);
+    QTest::mouseClick(viewport(), Qt::RightButton, {}, rowPoint(2));
+    QCOMPARE(m_form->FileListBox1->ItemIndex(), 2);
+    QVERIFY(m_form->LoopMode);
+    QCOMPARE(m_form->MediaPlayer1->FileName(), m_env->path() + "/c.wav");
+    // Each end of the file is answered by a restart from the beginning.
+    QTRY_VERIFY_WITH_TIMEOUT(notices.size() >= 3, 5000);
+    QTRY_COMPARE(m_form->MediaPlayer1->Mode(), int(mpPlaying));
+}
+
+void TestPlayback::leftClickEndsLoopMode()
+{
+    QTest::mouseClick(viewport(), Qt::RightButton, {}, rowPoint(0));
+    QVERIFY(m_form->LoopMode);
+    QTest::mouseClick(viewport(), Qt::LeftButton, {}, rowPoint(0));
+    QVERIFY(!m_form->LoopMode);
+    QSignalSpy notices(m_form->MediaPlayer1, &TMediaPlayer::Notify);
+    QVERIFY(notices.wait(3000));
+    QTest::qWait(400);
+    QCOMPARE(m_form->MediaPlayer1->Mode(), int(mpStopped));
+}
+
+void TestPlayback::rightClickBelowLastItemOpensDeviceAlone()
+{
+    QTest::mouseClick(viewport(), Qt::LeftButton, {}, rowPoint(0));
+    QTest::mouseClick(viewport(), Qt::RightButton, {}, rowPoint(10));
+    QVERIFY(m_form->LoopMode);
+    QCOMPARE(m_form->FileListBox1->ItemIndex(), -1);
+    QVERIFY(m_form->MediaPlayer1->FileName().isEmpty());
+    QVERIFY(m_form->MediaPlayer1->isOpen());
+    QCOMPARE(m_form->MediaPlayer1->Length(), 0);
+    // No file, no notice: loop mode cannot spin on an empty device.
+    QSignalSpy notices(m_form->MediaPlayer1, &TMediaPlayer::Notify);
+    QTest::qWait(300);
+    QVERIFY(notices.size() <= 1);
+    QCOMPARE(int(m_form->ProgressBar1->Percent()), 0);
+}
+
+void TestPlayback::otherButtonsReleaseDoNothing()
+{
+    QTest::mouseClick(viewport(), Qt::MiddleButton, {}, rowPoint(1));
+    QCOMPARE(m_form->FileListBox1->ItemIndex(), -1);
+    QVERIFY(!m_form->MediaPlayer1->isOpen());
+    QVERIFY(!m_form->LoopMode);
+}
+
+void TestPlayback::keyboardMovePlaysEachFile()
+{
+    m_form->FileListBox1->SetFocus();
+    QTest::mouseClick(viewport(), Qt::LeftButton, {}, rowPoint(0));
+    QTest::keyClick(m_form->FileListBox1, Qt::Key_Down);
+    QCOMPARE(m_form->MediaPlayer1->FileName(), m_env->path() + "/b.wav");
+    QTest::keyClick(m_form->FileListBox1, Qt::Key_Down);
+    QCOMPARE(m_form->MediaPlayer1->FileName(), m_env->path() + "/c.wav");
+    QCOMPARE(m_form->MediaPlayer1->Mode(), int(mpPlaying));
+}
+
+void TestPlayback::badFileShowsErrorBoxAndKeepsBar()
+{
+    QTest::mouseClick(viewport(), Qt::LeftButton, {}, rowPoint(0));
+    QTRY_VERIFY(m_form->ProgressBar1->Percent() > 0);
+    m_form->Timer1->setEnabled(false);
+    const int shown = m_form->ProgressBar1->Percent();
+
+    ModalAnswerer answerer;
+    answerer.answerKey(Qt::Key_Return);
+    QTest::mouseClick(viewport(), Qt::RightButton, {}, rowPoint(3));
+    QVERIFY(answerer.waitAllAnswered());
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen().first().title, QStringLiteral("Tunewren"));
+    QVERIFY(answerer.seen().first().text.endsWith(QLatin1Char('.')));
+    QVERIFY(answerer.seen().first().text.size() > 1);
+    QVERIFY(!m_form->MediaPlayer1->isOpen());
+    QVERIFY(!m_form->Timer1->Enabled());
+    QCOMPARE(int(m_form->ProgressBar1->Percent()), shown);
+    QVERIFY(m_form->LoopMode);
+}
+
+void TestPlayback::haltPlaybackStopsEverything()
+{
+    QTest::mouseClick(viewport(), Qt::RightButton, {}, rowPoint(0));
+    QTRY_VERIFY(m_form->ProgressBar1->Percent() > 0);
+    m_form->HaltPlayback();
+    QVERIFY(!m_form->MediaPlayer1->isOpen());
+    QVERIFY(!m_form->Timer1->Enabled());
+    QCOMPARE(int(m_form->ProgressBar1->Percent()), 0);
+    QVERIFY(m_form->LoopMode);
+    // A late notice for the closed play finds nothing to restart.
+    QTest::qWait(300);
+    QVERIFY(!m_form->MediaPlayer1->isOpen());
+}
+
+void TestPlayback::tickWithNoSamplesShowsZero()
+{
+    m_form->MediaPlayer1->setFileName(QString());
+    m_form->MediaPlayer1->Open();
+    m_form->ProgressBar1->setPercent(7);
+    ModalAnswerer answerer;
+    m_form->Timer1Timer(m_form->Timer1);
+    QCOMPARE(int(m_form->ProgressBar1->Percent()), 0);
+    QVERIFY(answerer.seen().isEmpty());
+}
+
+QTEST_MAIN(TestPlayback)
+#include "tst_playback.moc"
