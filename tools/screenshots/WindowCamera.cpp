@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QPixmap>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
@@ -25,7 +26,14 @@ WindowCamera::WindowCamera(const QString &folder)
 bool WindowCamera::shoot(QWidget *window, const QString &name)
 {
     const QString file = m_folder.filePath(name + QStringLiteral(".png"));
-    const bool saved = window->grab().save(file, "PNG");
+    // With a window manager running, the picture is taken from the screen so that it
+    // shows the title bar with the window's caption too.
+    const QRect frame = window->frameGeometry();
+    const QPixmap picture = frame != window->geometry() && window->screen()
+                                ? window->screen()->grabWindow(0, frame.x(), frame.y(),
+                                                               frame.width(), frame.height())
+                                : window->grab();
+    const bool saved = picture.save(file, "PNG");
     std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(file));
     return saved;
 }
