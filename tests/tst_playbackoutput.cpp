@@ -1,0 +1,288 @@
+// What the audio player sends to the device, sample by sample, recorded with SDL's disk
+// driver. The device is process-wide, so this executable uses the disk driver for all
+// its cases and tst_mediaplayer the dummy one.
+//
+// The disk driver writes silence whenever nothing plays and pads to whole periods, so
+// the cases look for the file's own samples in the recording, not at its length.
+#include "platform/AudioOutput.h"
+#include "platform/MediaPlayer.h"
+#include "support/TestEnvironment.h"
+#include "support/WavFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sndfile.h>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int kChannels = 2;
+constexpr int kNoticeTimeoutMs = 3000;
+
+using Frames = std::vector<float>;
+
+bool sameFrame(const float *a, const float *b)
+{
+    return std::memcmp(a, b, sizeof(float) * kChannels) == 0;
+}
+
+bool silentFrame(const float *frame)
+{
+    for (int c = 0; c < kChannels; ++c) {
+        if (frame[c] != 0.0f)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class TestPlaybackOutput : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void playSendsTheFileOnce();
+    void loopSendsItAgainWithAShortGap();
+    void stopThenPlayGoesOnWhereItStopped();
+    void fileInAnotherFormatIsConverted();
+
+private:
+    QString makeWav(const QString &name, int frames, int channels = kChannels, int rate = kRate);
+    /// The frames the device has written since init().
+    Frames recorded() const;
+    /// The frames written since init(), once they hold @p count complete copies of
+    /// @p file followed by a period of silence (the driver writes through a buffer).
+    Frames recordedWith(const Frames &file, int count) const;
+    /// Where each complete copy of @p file starts in @p out, in frames.
+    static QList<qsizetype> passes(const Frames &out, const Frames &file);
+    /// How many times the file's first frame appears in @p out.
+    static int starts(const Frames &out, const Frames &file);
+
+    QTemporaryDir m_outputDir;
+    QString m_outputPath;
+    qint64 m_mark = 0;
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<TMediaPlayer> m_player;
+};
+
+void TestPlaybackOutput::initTestCase()
+{
+    // Before the first Open, which starts SDL's audio.
+    m_outputPath = m_outputDir.filePath(QStringLiteral("device.raw"));
+    qputenv("SDL_AUDIODRIVER", "disk");
+    qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(m_outputPath));
+    TMediaPlayer player;
+    player.Open(); // the device alone
+    const SDL_AudioSpec &spec = AudioOutput::instance().spec();
+    // The cases compare float32 stereo 44.1 kHz samples; the disk driver takes that as is.
+    QCOMPARE(spec.format, SDL_AudioFormat(AUDIO_F32SYS));
+    QCOMPARE(int(spec.channels), kChannels);
+    QCOMPARE(spec.freq, kRate);
+}
+
+void TestPlaybackOutput::init()
+{
+    m_env = std::make_unique<TestEnvironment>();
+    m_player = std::make_unique<TMediaPlayer>();
+    m_mark = QFileInfo(m_outputPath).size();
+}
+
+void TestPlaybackOutput::cleanup()
+{
+    m_player.reset();
+    m_env.reset();
+}
+
+QString TestPlaybackOutput::makeWav(const QString &name, int frames, int channels, int rate)
+{
+    return WavFixture::writeSignal(QDir(m_env->path()).filePath(name),
+        SF_FORMAT_WAV | SF_FORMAT_PCM_16, channels, rate, frames);
+}
+
+Frames TestPlaybackOutput::recorded() const
+{
+    QFile file(m_outputPath);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(m_mark))
+        return {};
+    const QByteArray bytes = file.readAll();
+    const qsizetype frameBytes = qsizetype(sizeof(float)) * kChannels;
+    Frames out(std::size_t(bytes.size() / frameBytes) * kChannels);
+    std::memcpy(out.data(), bytes.constData(), out.size() * sizeof(float));
+    return out;
+}
+
+Frames TestPlaybackOutput::recordedWith(const Frames &file, int count) const
+{
+    const qsizetype period = AudioOutput::instance().spec().samples;
+    const qsizetype fileFrames = qsizetype(file.size()) / kChannels;
+    Frames out;
+    (void)QTest::qWaitFor(
+        [&] {
+            out = recorded();
+            const QList<qsizetype> found = passes(out, file);
+            return found.size() >= count
+                && qsizetype(out.size()) / kChannels >= found.last() + fileFrames + period;
+        },
+        kNoticeTimeoutMs);
+    return out;
+}
+
+QList<qsizetype> TestPlaybackOutput::passes(const Frames &out, const Frames &file)
+{
+    QList<qsizetype> found;
+    const qsizetype outFrames = qsizetype(out.size()) / kChannels;
+    const qsizetype fileFrames = qsizetype(file.size()) / kChannels;
+    for (qsizetype at = 0; at + fileFrames <= outFrames; ++at) {
+        if (sameFrame(&out[std::size_t(at * kChannels)], file.data())
+            && std::memcmp(
+                   &out[std::size_t(at * kChannels)], file.data(), file.size() * sizeof(float))
+                == 0) {
+            found.append(at);
+            at += fileFrames - 1;
+        }
+    }
+    return found;
+}
+
+int TestPlaybackOutput::starts(const Frames &out, const Frames &file)
+{
+    int count = 0;
+    for (std::size_t at = 0; at + kChannels <= out.size(); at += kChannels)
+        count += sameFrame(&out[at], file.data()) ? 1 : 0;
+    return count;
+}
+
+void TestPlaybackOutput::playSendsTheFileOnce()
+{
+    const QString path = makeWav(QStringLiteral("once.wav"), 6615);
+    const Frames file = WavFixture::read(path);
+    QSignalSpy notices(m_player.get(), &TMediaPlayer::Notify);
+    m_player->setFileName(path);
+    m_player->Open();
+    m_player->Play();
+    QVERIFY(notices.wait(kNoticeTimeoutMs));
+    const Frames out = recordedWith(file, 1);
+    // Every sample exactly as the file holds it, in one piece, and no second time.
+    QCOMPARE(passes(out, file).size(), 1);
+    QCOMPARE(starts(out, file), 1);
+    // And nothing but silence after it: the device took the last frame, then the notice.
+    const qsizetype end = (passes(out, file).first() + 6615) * kChannels;
+    for (std::size_t at = std::size_t(end); at < out.size(); at += kChannels)
+        QVERIFY(silentFrame(&out[at]));
+}
+
+void TestPlaybackOutput::loopSendsItAgainWithAShortGap()
+{
+    // What MediaPlayer1Notify does in loop mode, four times over.
+    const int frames = 2205;
+    const QString path = makeWav(QStringLiteral("loop.wav"), frames);
+    const Frames file = WavFixture::read(path);
+    int notices = 0;
+    connect(m_player.get(), &TMediaPlayer::Notify, this, [&] {
+        ++notices;
+        if (notices == 4)
+            m_player->Close();
+        else if (m_player->Mode() == mpStopped) {
+            m_player->Rewind();
+            m_player->Play();
+        }
+    });
+    m_player->setFileName(path);
+    m_player->Open();
+    m_player->Play();
+    QTRY_COMPARE_WITH_TIMEOUT(notices, 4, kNoticeTimeoutMs);
+
+    const Frames out = recordedWith(file, 4);
+    const QList<qsizetype> found = passes(out, file);
+    QCOMPARE(found.size(), 4);
+    QCOMPARE(starts(out, file), 4);
+    // The goal is at most one device period of silence between passes; the test allows
+    // two, so that a loaded machine (or a sanitizer build) does not make it flaky.
+    const qsizetype period = AudioOutput::instance().spec().samples;
+    for (qsizetype i = 1; i < found.size(); ++i) {
+        const qsizetype gap = found[i] - (found[i - 1] + frames);
+        QVERIFY2(gap >= 0 && gap <= 2 * period,
+            qPrintable(QStringLiteral("gap of %1 frames, period %2").arg(gap).arg(period)));
+    }
+}
+
+void TestPlaybackOutput::stopThenPlayGoesOnWhereItStopped()
+{
+    // The stop discards what was decoded ahead and not played: the play after it must
+    // neither skip nor repeat a frame.
+    const int frames = 13230;
+    const QString path = makeWav(QStringLiteral("resume.wav"), frames);
+    const Frames file = WavFixture::read(path);
+    QSignalSpy notices(m_player.get(), &TMediaPlayer::Notify);
+    m_player->setFileName(path);
+    m_player->Open();
+    m_player->Play();
+    QTRY_VERIFY_WITH_TIMEOUT(m_player->Position() >= 100, 2000);
+    m_player->Stop();
+    QVERIFY(notices.wait(kNoticeTimeoutMs));
+    m_player->Play();
+    QVERIFY(notices.wait(kNoticeTimeoutMs));
+
+    // All of the file must be on disk by now, followed by silence.
+    const Frames tail(file.end() - 64 * kChannels, file.end());
+    const Frames out = recordedWith(tail, 1);
+    Frames sounding;
+    for (std::size_t at = 0; at + kChannels <= out.size(); at += kChannels) {
+        if (!silentFrame(&out[at]))
+            sounding.insert(sounding.end(), out.begin() + qsizetype(at),
+                out.begin() + qsizetype(at + kChannels));
+    }
+    QCOMPARE(sounding.size(), file.size());
+    QVERIFY(sounding == file);
+}
+
+void TestPlaybackOutput::fileInAnotherFormatIsConverted()
+{
+    // Mono 22.05 kHz on the stereo 44.1 kHz device: twice the frames, the same on both
+    // sides, and the play still ends with its notice at the length.
+    const int frames = 2205;
+    QSignalSpy notices(m_player.get(), &TMediaPlayer::Notify);
+    m_player->setFileName(makeWav(QStringLiteral("mono.wav"), frames, 1, 22050));
+    m_player->Open();
+    m_player->Play();
+    QVERIFY(notices.wait(kNoticeTimeoutMs));
+    QCOMPARE(m_player->Position(), 100);
+    // Converted frames do not match the file's, so wait for silence after the sound.
+    Frames out;
+    QVERIFY(QTest::qWaitFor([&] {
+        out = recorded();
+        const qsizetype period = AudioOutput::instance().spec().samples;
+        qsizetype silentTail = 0;
+        for (qsizetype at = qsizetype(out.size()) - kChannels;
+             at >= 0 && silentFrame(&out[std::size_t(at)]); at -= kChannels)
+            ++silentTail;
+        return silentTail >= period && silentTail * kChannels < qsizetype(out.size());
+    }));
+    qsizetype first = -1;
+    qsizetype last = -1;
+    for (std::size_t at = 0; at + kChannels <= out.size(); at += kChannels) {
+        if (silentFrame(&out[at]))
+            continue;
+        QCOMPARE(out[at], out[at + 1]);
+        if (first < 0)
+            first = qsizetype(at / kChannels);
+        last = qsizetype(at / kChannels);
+    }
+    QVERIFY(first >= 0);
+    const qsizetype span = last - first + 1;
+    QVERIFY2(qAbs(span - 2 * frames) <= 64, qPrintable(QString::number(span)));
+}
+
+QTEST_GUILESS_MAIN(TestPlaybackOutput)
+#include "tst_playbackoutput.moc"
