@@ -25,6 +25,13 @@ const QString Loop = QStringLiteral("Loop");
 const QString IniName = QStringLiteral("tunewren.ini");
 const QString WriteRefused = QStringLiteral("Unable to write to tunewren.ini");
 
+/// The bytes of a literal that may hold NUL bytes, all of them.
+template <size_t N>
+QByteArray rawBytes(const char (&text)[N])
+{
+    return QByteArray(text, qsizetype(N - 1));
+}
+
 /// Caps the size of any file this process writes, so that a write fails the way it does
 /// on a full disk; the old cap comes back when the guard ends.
 class FileSizeLimit
@@ -247,9 +254,9 @@ void TestIniFile::readText_data()
     QTest::newRow("key prefix") << QByteArray("[Options]\nEditorX=/bin/ed\n") << fallback;
     QTest::newRow("line without equals") << QByteArray("[Options]\nEditor\n") << fallback;
     QTest::newRow("binary garbage")
-        << QByteArray("\x00\xff\xfe[\x01=\x02\n\x80\x81", 11) << fallback;
+        << rawBytes("\x00\xff\xfe[\x01=\x02\n\x80\x81") << fallback;
     QTest::newRow("garbage around the key")
-        << QByteArray("\xff\xfe\n[Options]\nEditor=/bin/ed\n\x00\x01", 33) << "/bin/ed";
+        << rawBytes("\xff\xfe\n[Options]\nEditor=/bin/ed\n\x00\x01") << "/bin/ed";
     QTest::newRow("invalid UTF-8 value") << QByteArray("[Options]\nEditor=a\xff") << "a\ufffd";
 }
 
@@ -337,8 +344,8 @@ void TestIniFile::writeKeepsTheRest_data()
     QTest::newRow("blanks at the ends are quoted") << QByteArray(
         "[Options]\nEditor=/old\n") << " /new " << QByteArray("[Options]\nEditor=\" /new \"\n");
     QTest::newRow("garbage elsewhere kept")
-        << QByteArray("\xff\x00\x01\n[Options]\nEditor=/old\n\x80", 27) << "/new"
-        << QByteArray("\xff\x00\x01\n[Options]\nEditor=/new\n\x80", 27);
+        << rawBytes("\xff\x00\x01\n[Options]\nEditor=/old\n\x80") << "/new"
+        << rawBytes("\xff\x00\x01\n[Options]\nEditor=/new\n\x80");
 }
 
 void TestIniFile::writeKeepsTheRest()

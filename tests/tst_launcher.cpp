@@ -526,7 +526,7 @@ void TestLauncher::failures()
     m_env->createFile(QStringLiteral("notes.txt"), "text\n");
     QVERIFY(makeExecutable(m_env->createFile(QStringLiteral("noshebang"), "echo hello\n")));
     QVERIFY(makeExecutable(
-        m_env->createFile(QStringLiteral("garbage"), QByteArray("\x01\x02\xfe\xff garbage", 12))));
+        m_env->createFile(QStringLiteral("garbage"), QByteArray("\x01\x02\xfe\xff garbage"))));
     QVERIFY(makeExecutable(
         m_env->createFile(QStringLiteral("badinterp"), "#!/nonexistent/interpreter\n")));
     QVERIFY(!writeRecorder(QStringLiteral("editors/ok"), QStringLiteral("record")).isEmpty());
