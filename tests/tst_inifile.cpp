@@ -26,7 +26,7 @@ const QString IniName = QStringLiteral("tunewren.ini");
 const QString WriteRefused = QStringLiteral("Unable to write to tunewren.ini");
 
 /// The bytes of a literal that may hold NUL bytes, all of them.
-template <size_t N>
+template<size_t N>
 QByteArray rawBytes(const char (&text)[N])
 {
     return QByteArray(text, qsizetype(N - 1));
