@@ -21,8 +21,8 @@ QString TApplication::Title()
 
 void TApplication::setTitle(const QString &title)
 {
+    // Stored only: Qt's application display name would be appended to every window title.
     g_title = title;
-    QApplication::setApplicationDisplayName(title);
 }
 
 QWidget *TApplication::MainForm()
