@@ -20,6 +20,9 @@ namespace {
 // Beyond these the header is taken for damaged: no real recording has them, and a
 // converter built for them would be absurd.
 constexpr int kMaxSampleRate = 1'536'000;
+// Below this, SDL's converter swells each block it holds by the ratio to the device's
+// rate: a header saying 1 Hz took a gigabyte and seconds per block.
+constexpr int kMinSampleRate = 1000;
 constexpr int kMaxChannels = 8; // what SDL's converter can mix down
 
 QString withoutFullStop(QString text)
@@ -147,7 +150,7 @@ std::unique_ptr<WavStream> WavStream::open(const QString &path)
             name.isEmpty() ? QStringLiteral("it is not a WAV file")
                            : QStringLiteral("it is not a WAV file but %1").arg(name));
     }
-    if (info.samplerate <= 0 || info.samplerate > kMaxSampleRate)
+    if (info.samplerate < kMinSampleRate || info.samplerate > kMaxSampleRate)
         refuse(path,
             QStringLiteral("the file is damaged (sample rate of %1 Hz)").arg(info.samplerate));
     if (info.channels <= 0 || info.channels > kMaxChannels)
