@@ -65,16 +65,18 @@ private:
         std::size_t done = 0;
         int idleRounds = 0;
         while (m_source.isPlaying() && done < maxDeviceFrames) {
-            bool wantService = false;
+            AudioSource::Wants wants;
             std::size_t got = 0;
             {
                 AudioOutput::DeviceLock lock(m_output);
-                got = m_source.render(m_buffer.data(), m_period, &wantService);
+                got = m_source.render(m_buffer.data(), m_period, &wants);
             }
             done += got;
             idleRounds = got == 0 ? idleRounds + 1 : 0;
             if (idleRounds > kStallRounds)
                 fail("the decoder stalled: playing, yet no frames and no end");
+            if (wants.notice)
+                m_source.postEndedPlays();
             m_source.service();
             const qint32 position = m_source.positionMs();
             if (position < 0 || position > m_source.lengthMs())

@@ -16,9 +16,9 @@
 
 namespace {
 
-// About 1.5 s of output at 44.1 kHz: every decoder and converter state is reached long
-// before, and an input that claims hours stays fast.
-constexpr std::size_t kMaxDeviceFrames = 1 << 16;
+// About 0.4 s of output at 44.1 kHz, a full ring: every decoder and converter state is
+// reached within it, and an input that claims hours stays fast.
+constexpr std::size_t kMaxDeviceFrames = 1 << 14;
 
 /// One in-memory file for the whole run, rewritten for each input, so that no input
 /// touches the disk. The player opens it by a path like any other file.
