@@ -1,0 +1,409 @@
+#include "FaultInjection.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace {
+
+enum Family { Open, Read, Write, Fsync, Close, Rename, Link, Unlink, Ftruncate, FamilyCount };
+
+constexpr const char *kFamilyNames[FamilyCount]
+    = {"open", "read", "write", "fsync", "close", "rename", "link", "unlink", "ftruncate"};
+
+constexpr int kMaxFaults = 4;
+constexpr int kMaxTrackedFd = 65536;
+constexpr size_t kMaxWatch = 4096;
+
+struct Fault {
+    std::atomic<int> family{-1};
+    std::atomic<int> nth{0};
+    std::atomic<int> error{0};
+};
+
+Fault g_faults[kMaxFaults];
+std::atomic<int> g_counts[FamilyCount];
+std::atomic<int> g_fired{0};
+// Descriptors opened on a watched path: their reads, writes, flushes and closes count.
+std::atomic<unsigned char> g_tracked[kMaxTrackedFd];
+char g_watch[kMaxWatch];
+std::atomic<bool> g_watching{false};
+
+int familyOf(const char *name)
+{
+    for (int family = 0; family < FamilyCount; ++family)
+        if (name && std::strcmp(name, kFamilyNames[family]) == 0)
+            return family;
+    return -1;
+}
+
+bool watched(const char *path)
+{
+    if (!g_watching.load(std::memory_order_acquire))
+        return true;
+    return path && std::strstr(path, g_watch) != nullptr;
+}
+
+bool tracked(int fd)
+{
+    if (!g_watching.load(std::memory_order_acquire))
+        return true;
+    return fd >= 0 && fd < kMaxTrackedFd && g_tracked[fd].load(std::memory_order_acquire) != 0;
+}
+
+void track(int fd, bool on)
+{
+    if (fd >= 0 && fd < kMaxTrackedFd)
+        g_tracked[fd].store(on ? 1 : 0, std::memory_order_release);
+}
+
+/// Counts a call of @p family and tells whether it fails; the errno to give goes to @p error.
+bool failsNow(Family family, int *error)
+{
+    const int n = g_counts[family].fetch_add(1) + 1;
+    for (Fault &fault : g_faults) {
+        if (fault.family.load() != family)
+            continue;
+        const int nth = fault.nth.load();
+        if (nth == FAULTINJECT_EVERY_CALL || nth == n) {
+            g_fired.fetch_add(1);
+            *error = fault.error.load();
+            return true;
+        }
+    }
+    return false;
+}
+
+template <typename Function>
+Function nextDefinition(const char *name)
+{
+    void *symbol = ::dlsym(RTLD_NEXT, name);
+    if (!symbol) {
+        std::fprintf(stderr, "faultinject: no %s in the C library\n", name);
+        std::abort();
+    }
+    return reinterpret_cast<Function>(symbol);
+}
+
+#define REAL(name)                                                                             \
+    static const auto real_##name = nextDefinition<decltype(&::name)>(#name);                  \
+    (void)0
+
+int openedFd(int fd, const char *path)
+{
+    if (fd >= 0 && g_watching.load(std::memory_order_acquire) && watched(path))
+        track(fd, true);
+    return fd;
+}
+
+bool openFails(const char *path)
+{
+    int error = 0;
+    if (watched(path) && failsNow(Open, &error)) {
+        errno = error;
+        return true;
+    }
+    return false;
+}
+
+bool fdCallFails(Family family, int fd)
+{
+    int error = 0;
+    if (tracked(fd) && failsNow(family, &error)) {
+        errno = error;
+        return true;
+    }
+    return false;
+}
+
+bool pathCallFails(Family family, const char *a, const char *b = nullptr)
+{
+    int error = 0;
+    if ((watched(a) || (b && watched(b))) && failsNow(family, &error)) {
+        errno = error;
+        return true;
+    }
+    return false;
+}
+
+mode_t modeOf(int flags, va_list arguments)
+{
+    return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? mode_t(va_arg(arguments, int))
+                                                                 : 0;
+}
+
+// Arms a fault from the environment, for a program run with the library in LD_PRELOAD.
+__attribute__((constructor)) void armFromEnvironment()
+{
+    const char *call = std::getenv("TUNEWREN_FAULT_CALL");
+    if (!call)
+        return;
+    const char *nth = std::getenv("TUNEWREN_FAULT_NTH");
+    const char *error = std::getenv("TUNEWREN_FAULT_ERRNO");
+    faultinject_watch(std::getenv("TUNEWREN_FAULT_PATH"));
+    faultinject_arm(call, nth ? std::atoi(nth) : 1, error ? std::atoi(error) : EIO);
+}
+
+} // namespace
+
+extern "C" {
+
+void faultinject_watch(const char *pathPart)
+{
+    g_watching.store(false, std::memory_order_release);
+    for (auto &fd : g_tracked)
+        fd.store(0, std::memory_order_relaxed);
+    if (!pathPart || !*pathPart)
+        return;
+    std::strncpy(g_watch, pathPart, kMaxWatch - 1);
+    g_watch[kMaxWatch - 1] = '\0';
+    g_watching.store(true, std::memory_order_release);
+}
+
+void faultinject_arm(const char *family, int nth, int error)
+{
+    const int which = familyOf(family);
+    if (which < 0) {
+        std::fprintf(stderr, "faultinject: no call family \"%s\"\n", family ? family : "");
+        std::abort();
+    }
+    for (Fault &fault : g_faults) {
+        if (fault.family.load() >= 0)
+            continue;
+        fault.nth.store(nth);
+        fault.error.store(error);
+        fault.family.store(which);
+        return;
+    }
+    std::fprintf(stderr, "faultinject: more than %d faults at once\n", kMaxFaults);
+    std::abort();
+}
+
+void faultinject_reset(void)
+{
+    for (Fault &fault : g_faults)
+        fault.family.store(-1);
+    for (auto &count : g_counts)
+        count.store(0);
+    g_fired.store(0);
+}
+
+int faultinject_count(const char *family)
+{
+    const int which = familyOf(family);
+    return which < 0 ? 0 : g_counts[which].load();
+}
+
+int faultinject_fired(void)
+{
+    return g_fired.load();
+}
+
+// The calls themselves.
+
+int open(const char *path, int flags, ...)
+{
+    REAL(open);
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = modeOf(flags, arguments);
+    va_end(arguments);
+    if (openFails(path))
+        return -1;
+    return openedFd(real_open(path, flags, mode), path);
+}
+
+int open64(const char *path, int flags, ...)
+{
+    REAL(open64);
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = modeOf(flags, arguments);
+    va_end(arguments);
+    if (openFails(path))
+        return -1;
+    return openedFd(real_open64(path, flags, mode), path);
+}
+
+int openat(int folder, const char *path, int flags, ...)
+{
+    REAL(openat);
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = modeOf(flags, arguments);
+    va_end(arguments);
+    if (openFails(path))
+        return -1;
+    return openedFd(real_openat(folder, path, flags, mode), path);
+}
+
+int openat64(int folder, const char *path, int flags, ...)
+{
+    REAL(openat64);
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = modeOf(flags, arguments);
+    va_end(arguments);
+    if (openFails(path))
+        return -1;
+    return openedFd(real_openat64(folder, path, flags, mode), path);
+}
+
+// The C library creates temporary files through an internal open that no definition here
+// can stand in for, so these are taken whole.
+int mkstemp(char *pattern)
+{
+    REAL(mkstemp);
+    if (openFails(pattern))
+        return -1;
+    return openedFd(real_mkstemp(pattern), pattern);
+}
+
+int mkostemp(char *pattern, int flags)
+{
+    REAL(mkostemp);
+    if (openFails(pattern))
+        return -1;
+    return openedFd(real_mkostemp(pattern, flags), pattern);
+}
+
+int mkostemp64(char *pattern, int flags)
+{
+    REAL(mkostemp64);
+    if (openFails(pattern))
+        return -1;
+    return openedFd(real_mkostemp64(pattern, flags), pattern);
+}
+
+ssize_t read(int fd, void *buffer, size_t size)
+{
+    REAL(read);
+    if (fdCallFails(Read, fd))
+        return -1;
+    return real_read(fd, buffer, size);
+}
+
+ssize_t write(int fd, const void *buffer, size_t size)
+{
+    REAL(write);
+    int error = 0;
+    if (tracked(fd) && failsNow(Write, &error)) {
+        if (error == FAULTINJECT_SHORT_WRITE)
+            return size < 2 ? 0 : real_write(fd, buffer, size / 2);
+        errno = error;
+        return -1;
+    }
+    return real_write(fd, buffer, size);
+}
+
+int fsync(int fd)
+{
+    REAL(fsync);
+    if (fdCallFails(Fsync, fd))
+        return -1;
+    return real_fsync(fd);
+}
+
+int fdatasync(int fd)
+{
+    REAL(fdatasync);
+    if (fdCallFails(Fsync, fd))
+        return -1;
+    return real_fdatasync(fd);
+}
+
+int close(int fd)
+{
+    REAL(close);
+    const bool fails = fdCallFails(Close, fd);
+    const int error = errno;
+    track(fd, false);
+    // Linux lets go of the descriptor even when close reports an error.
+    const int result = real_close(fd);
+    if (!fails)
+        return result;
+    errno = error;
+    return -1;
+}
+
+int ftruncate(int fd, off_t length)
+{
+    REAL(ftruncate);
+    if (fdCallFails(Ftruncate, fd))
+        return -1;
+    return real_ftruncate(fd, length);
+}
+
+int ftruncate64(int fd, off64_t length)
+{
+    REAL(ftruncate64);
+    if (fdCallFails(Ftruncate, fd))
+        return -1;
+    return real_ftruncate64(fd, length);
+}
+
+int rename(const char *from, const char *to)
+{
+    REAL(rename);
+    if (pathCallFails(Rename, from, to))
+        return -1;
+    return real_rename(from, to);
+}
+
+int renameat(int fromFolder, const char *from, int toFolder, const char *to)
+{
+    REAL(renameat);
+    if (pathCallFails(Rename, from, to))
+        return -1;
+    return real_renameat(fromFolder, from, toFolder, to);
+}
+
+int renameat2(int fromFolder, const char *from, int toFolder, const char *to, unsigned int flags)
+{
+    REAL(renameat2);
+    if (pathCallFails(Rename, from, to))
+        return -1;
+    return real_renameat2(fromFolder, from, toFolder, to, flags);
+}
+
+int link(const char *from, const char *to)
+{
+    REAL(link);
+    if (pathCallFails(Link, from, to))
+        return -1;
+    return real_link(from, to);
+}
+
+int linkat(int fromFolder, const char *from, int toFolder, const char *to, int flags)
+{
+    REAL(linkat);
+    if (pathCallFails(Link, from, to))
+        return -1;
+    return real_linkat(fromFolder, from, toFolder, to, flags);
+}
+
+int unlink(const char *path)
+{
+    REAL(unlink);
+    if (pathCallFails(Unlink, path))
+        return -1;
+    return real_unlink(path);
+}
+
+int unlinkat(int folder, const char *path, int flags)
+{
+    REAL(unlinkat);
+    if (pathCallFails(Unlink, path))
+        return -1;
+    return real_unlinkat(folder, path, flags);
+}
+
+} // extern "C"
