@@ -1,6 +1,7 @@
 #include "info/About.h"
 
 #include "info/InfoWindowLook.h"
+#include "platform/Application.h"
 #include "platform/Bevel.h"
 #include "platform/BitBtn.h"
 #include "platform/Pictures.h"
@@ -37,12 +38,12 @@ TAboutForm::TAboutForm(QWidget *owner)
     RzLabel1->setGeometry(53, 8, 193, 33);
     RzLabel1->setCaption(QStringLiteral("Tunewren"));
     RzLabel1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    RzLabel1->setFont(arialOfPixels(29));
+    RzLabel1->setFont(TApplication::windowFont(29));
     RzLabel1->setTextStyle(TRzLabel::tsRecessed);
 
     Label1 = placeLabel(this, "Label1", {65, 80, 130, 22}, QStringLiteral("By its authors"),
                         Qt::AlignHCenter);
-    Label1->setFont(arialOfPixels(19));
+    Label1->setFont(TApplication::windowFont(19));
     Label2 = placeLabel(this, "Label2", {73, 48, 113, 16}, QStringLiteral("Version 2.1b-32"),
                         Qt::AlignHCenter);
     Label3 = placeLabel(this, "Label3", {33, 104, 194, 16},

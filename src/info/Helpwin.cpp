@@ -1,6 +1,7 @@
 #include "info/Helpwin.h"
 
 #include "info/InfoWindowLook.h"
+#include "platform/Application.h"
 #include "platform/BitBtn.h"
 #include "platform/RzLabel.h"
 #include "platform/RzPanel.h"
@@ -58,7 +59,7 @@ TfrmHelpForm::TfrmHelpForm(QWidget *owner)
     RzLabel1->setGeometry(148, 152, 121, 24);
     RzLabel1->setCaption(QStringLiteral("Enjoy!"));
     RzLabel1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    RzLabel1->setFont(arialOfPixels(19));
+    RzLabel1->setFont(TApplication::windowFont(19));
     RzLabel1->setTextStyle(TRzLabel::tsShadow);
     RzLabel1->setShadowDepth(2);
 

@@ -1,23 +1,14 @@
 #include "info/InfoWindowLook.h"
 
-#include <QFont>
+#include "platform/Application.h"
+
 #include <QLabel>
 #include <QPalette>
 #include <QString>
 
-QFont arialOfPixels(int pixelSize)
-{
-    QFont font(QStringLiteral("Arial"));
-    // Without Arial, fontconfig picks the metric-compatible Liberation Sans, so the
-    // lines still fit the boxes they were measured for.
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(pixelSize);
-    return font;
-}
-
 void applyInfoWindowLook(QWidget *window)
 {
-    window->setFont(arialOfPixels(13));
+    window->setFont(TApplication::windowFont());
     QPalette palette = window->palette();
     palette.setColor(QPalette::WindowText, Qt::black);
     window->setPalette(palette);

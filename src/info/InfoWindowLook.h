@@ -3,13 +3,9 @@
 #include <QRect>
 #include <Qt>
 
-class QFont;
 class QLabel;
 class QString;
 class QWidget;
-
-/// Arial, regular, @p pixelSize pixels high whatever the screen's density setting.
-QFont arialOfPixels(int pixelSize);
 
 /// Gives a Help or About window the look both share: Arial 13 px, black text.
 void applyInfoWindowLook(QWidget *window);

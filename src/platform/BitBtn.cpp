@@ -2,9 +2,9 @@
 
 #include "platform/EventGuard.h"
 #include "platform/Form.h"
+#include "platform/Pictures.h"
 
 #include <QPointer>
-#include <QStyle>
 
 TBitBtn::TBitBtn(QWidget *parent, TBitBtnKind kind)
     : QPushButton(parent)
@@ -13,13 +13,13 @@ TBitBtn::TBitBtn(QWidget *parent, TBitBtnKind kind)
     switch (kind) {
     case bkOK:
         setText(QStringLiteral("OK"));
-        setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+        setIcon(Pictures::icon(QStringLiteral("ok"), QSize(16, 16)));
         m_modalResult = mrOk;
         setDefault(true);
         break;
     case bkCancel:
         setText(QStringLiteral("Cancel"));
-        setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+        setIcon(Pictures::icon(QStringLiteral("cancel"), QSize(16, 16)));
         m_modalResult = mrCancel;
         break;
     case bkCustom:
