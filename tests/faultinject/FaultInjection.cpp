@@ -34,8 +34,12 @@ std::atomic<int> g_counts[FamilyCount];
 std::atomic<int> g_fired{0};
 // Descriptors opened on a watched path: their reads, writes, flushes and closes count.
 std::atomic<unsigned char> g_tracked[kMaxTrackedFd];
-char g_watch[kMaxWatch];
-std::atomic<bool> g_watching{false};
+// The watched text. Each change goes to a fresh slot that is published whole, so that a
+// thread checking a path meanwhile never reads a half-written text.
+constexpr int kWatchSlots = 64;
+char g_watchSlots[kWatchSlots][kMaxWatch];
+int g_nextWatchSlot = 0;
+std::atomic<const char *> g_watch{nullptr};
 
 int familyOf(const char *name)
 {
@@ -45,16 +49,22 @@ int familyOf(const char *name)
     return -1;
 }
 
+bool watching()
+{
+    return g_watch.load(std::memory_order_acquire) != nullptr;
+}
+
 bool watched(const char *path)
 {
-    if (!g_watching.load(std::memory_order_acquire))
+    const char *watch = g_watch.load(std::memory_order_acquire);
+    if (!watch)
         return true;
-    return path && std::strstr(path, g_watch) != nullptr;
+    return path && std::strstr(path, watch) != nullptr;
 }
 
 bool tracked(int fd)
 {
-    if (!g_watching.load(std::memory_order_acquire))
+    if (!watching())
         return true;
     return fd >= 0 && fd < kMaxTrackedFd && g_tracked[fd].load(std::memory_order_acquire) != 0;
 }
@@ -99,7 +109,7 @@ Function nextDefinition(const char *name)
 
 int openedFd(int fd, const char *path)
 {
-    if (fd >= 0 && g_watching.load(std::memory_order_acquire) && watched(path))
+    if (fd >= 0 && watching() && watched(path))
         track(fd, true);
     return fd;
 }
@@ -158,14 +168,16 @@ extern "C" {
 
 void faultinject_watch(const char *pathPart)
 {
-    g_watching.store(false, std::memory_order_release);
+    g_watch.store(nullptr, std::memory_order_release);
     for (auto &fd : g_tracked)
         fd.store(0, std::memory_order_relaxed);
     if (!pathPart || !*pathPart)
         return;
-    std::strncpy(g_watch, pathPart, kMaxWatch - 1);
-    g_watch[kMaxWatch - 1] = '\0';
-    g_watching.store(true, std::memory_order_release);
+    char *slot = g_watchSlots[g_nextWatchSlot];
+    g_nextWatchSlot = (g_nextWatchSlot + 1) % kWatchSlots;
+    std::strncpy(slot, pathPart, kMaxWatch - 1);
+    slot[kMaxWatch - 1] = '\0';
+    g_watch.store(slot, std::memory_order_release);
 }
 
 void faultinject_arm(const char *family, int nth, int error)
