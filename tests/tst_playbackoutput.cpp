@@ -17,6 +17,7 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -184,14 +185,15 @@ void TestPlaybackOutput::playSendsTheFileOnce()
 
 void TestPlaybackOutput::loopSendsItAgainWithAShortGap()
 {
-    // What MediaPlayer1Notify does in loop mode, four times over.
+    // What MediaPlayer1Notify does in loop mode, six passes over.
     const int frames = 2205;
+    const int count = 6;
     const QString path = makeWav(QStringLiteral("loop.wav"), frames);
     const Frames file = WavFixture::read(path);
     int notices = 0;
     connect(m_player.get(), &TMediaPlayer::Notify, this, [&] {
         ++notices;
-        if (notices == 4)
+        if (notices == count)
             m_player->Close();
         else if (m_player->Mode() == mpStopped) {
             m_player->Rewind();
@@ -201,20 +203,26 @@ void TestPlaybackOutput::loopSendsItAgainWithAShortGap()
     m_player->setFileName(path);
     m_player->Open();
     m_player->Play();
-    QTRY_COMPARE_WITH_TIMEOUT(notices, 4, kNoticeTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(notices, count, kNoticeTimeoutMs);
 
-    const Frames out = recordedWith(file, 4);
+    const Frames out = recordedWith(file, count);
     const QList<qsizetype> found = passes(out, file);
-    QCOMPARE(found.size(), 4);
-    QCOMPARE(starts(out, file), 4);
-    // The goal is at most one device period of silence between passes; the test allows
-    // two, so that a loaded machine (or a sanitizer build) does not make it flaky.
+    QCOMPARE(found.size(), count);
+    QCOMPARE(starts(out, file), count);
+    // Between two passes only silence: the restart neither overlaps nor cuts a pass.
+    QList<qsizetype> gaps;
+    for (qsizetype i = 1; i < found.size(); ++i)
+        gaps.append(found[i] - (found[i - 1] + frames));
+    std::sort(gaps.begin(), gaps.end());
+    QVERIFY(gaps.first() >= 0);
+    // A restart that waits for anything but the next device period shows in every pass;
+    // a busy machine delaying the odd one does not, so the median is what is held to a
+    // period (the benchmark reports the longest).
     const qsizetype period = AudioOutput::instance().spec().samples;
-    for (qsizetype i = 1; i < found.size(); ++i) {
-        const qsizetype gap = found[i] - (found[i - 1] + frames);
-        QVERIFY2(gap >= 0 && gap <= 2 * period,
-            qPrintable(QStringLiteral("gap of %1 frames, period %2").arg(gap).arg(period)));
-    }
+    QVERIFY2(gaps.at(gaps.size() / 2) <= period,
+        qPrintable(QStringLiteral("median gap of %1 frames, period %2")
+                       .arg(gaps.at(gaps.size() / 2))
+                       .arg(period)));
 }
 
 void TestPlaybackOutput::stopThenPlayGoesOnWhereItStopped()

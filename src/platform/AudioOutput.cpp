@@ -3,12 +3,19 @@
 #include "platform/AudioSource.h"
 #include "platform/Exception.h"
 
+#include <QCoreApplication>
+#include <QSocketNotifier>
 #include <QString>
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -51,6 +58,9 @@ AudioOutput::~AudioOutput()
         SDL_CloseAudioDevice(m_device);
     if (m_wake)
         SDL_DestroySemaphore(m_wake);
+    delete m_endedNotifier.data();
+    if (m_endedFd >= 0)
+        ::close(m_endedFd);
     if (m_sdlAudioStarted)
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -70,6 +80,7 @@ AudioOutput::DeviceLock::~DeviceLock()
 
 void AudioOutput::ensureDevice()
 {
+    watchForEndedPlays();
     if (m_device && SDL_GetAudioDeviceStatus(m_device) != SDL_AUDIO_STOPPED)
         return;
     if (!m_sdlAudioStarted) {
@@ -126,6 +137,36 @@ void AudioOutput::openDevice()
     SDL_PauseAudioDevice(m_device, 0);
 }
 
+void AudioOutput::watchForEndedPlays()
+{
+    if (m_endedFd < 0) {
+        m_endedFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (m_endedFd < 0)
+            throw EMCIDeviceError(QStringLiteral("No sound device: %1")
+                                      .arg(QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    if (!m_endedNotifier && QCoreApplication::instance()) {
+        m_endedNotifier
+            = new QSocketNotifier(m_endedFd, QSocketNotifier::Read, QCoreApplication::instance());
+        QObject::connect(m_endedNotifier.data(), &QSocketNotifier::activated,
+            m_endedNotifier.data(), [this] { postEndedPlays(); });
+    }
+}
+
+void AudioOutput::postEndedPlays()
+{
+    std::uint64_t count = 0;
+    if (::read(m_endedFd, &count, sizeof count) < 0)
+        return; // nothing new: another wake-up read it already
+    std::vector<std::shared_ptr<AudioSource>> sources;
+    {
+        std::lock_guard lock(m_sourcesMutex);
+        sources = m_sources;
+    }
+    for (const auto &source : sources)
+        source->postEndedPlays();
+}
+
 void AudioOutput::attach(const std::shared_ptr<AudioSource> &source)
 {
     {
@@ -165,11 +206,11 @@ void AudioOutput::mix(float *out, std::size_t frames)
     // Copies and adds only, into memory that exists already: no allocation, no lock
     // (SDL holds the device lock around this call), no file access.
     const std::size_t channels = std::size_t(m_spec.channels);
-    bool wantService = false;
+    AudioSource::Wants wants;
     bool written = false;
     for (AudioSource *source : m_active) {
         if (!written) {
-            const std::size_t got = source->render(out, frames, &wantService);
+            const std::size_t got = source->render(out, frames, &wants);
             if (got == 0)
                 continue;
             std::memset(out + got * channels, 0, (frames - got) * channels * sizeof(float));
@@ -180,7 +221,7 @@ void AudioOutput::mix(float *out, std::size_t frames)
         const std::size_t chunk = std::max<std::size_t>(1, m_scratch.size() / channels);
         for (std::size_t at = 0; at < frames;) {
             const std::size_t want = std::min(chunk, frames - at);
-            const std::size_t got = source->render(m_scratch.data(), want, &wantService);
+            const std::size_t got = source->render(m_scratch.data(), want, &wants);
             float *target = out + at * channels;
             for (std::size_t i = 0; i < got * channels; ++i)
                 target[i] += m_scratch[i];
@@ -191,8 +232,13 @@ void AudioOutput::mix(float *out, std::size_t frames)
     }
     if (!written)
         std::memset(out, 0, frames * channels * sizeof(float));
-    if (wantService)
+    if (wants.decoding)
         SDL_SemPost(m_wake);
+    if (wants.notice) {
+        const std::uint64_t one = 1;
+        // Cannot fail but on overflow of the counter, which a read resets long before.
+        [[maybe_unused]] const ssize_t sent = ::write(m_endedFd, &one, sizeof one);
+    }
 }
 
 void AudioOutput::decoderLoop()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPointer>
+
 #include <SDL_audio.h>
 #include <SDL_mutex.h>
 
@@ -10,13 +12,16 @@
 #include <vector>
 
 class AudioSource;
+class QSocketNotifier;
 
 /// The process-wide sound output: one SDL device, opened on first use and kept open
 /// across files, the audio callback that mixes the playing sources into it, and the
 /// decoder thread that keeps their rings filled.
 ///
 /// The device plays silence whenever no source is playing, so that a new play starts
-/// on the next device period without the cost of opening a device.
+/// on the next device period without the cost of opening a device. When a play ends,
+/// the callback wakes the user-interface thread itself (an eventfd it watches), so that
+/// a loop's restart can make the very next period.
 class AudioOutput {
 public:
     /// The one output. Cheap: nothing is initialised before ensureDevice().
@@ -28,7 +33,7 @@ public:
     /// Makes sure a working device is open: initialises SDL's audio on first use and opens
     /// a device when none is open or the open one has stopped working. Raises
     /// EMCIDeviceError "No sound device: <SDL's reason>" when none can be had.
-    /// User-interface thread.
+    /// User-interface thread: the one that runs the event loop the notices go through.
     void ensureDevice();
     /// The format the open device takes: float32, its own rate, channels and period.
     const SDL_AudioSpec &spec() const { return m_spec; }
@@ -61,6 +66,8 @@ private:
     void mix(float *out, std::size_t frames);
     void decoderLoop();
     void openDevice();
+    void watchForEndedPlays();
+    void postEndedPlays();
 
     SDL_AudioDeviceID m_device = 0;
     SDL_AudioSpec m_spec {};
@@ -73,6 +80,11 @@ private:
     // The decoder thread's view, under m_sourcesMutex.
     std::mutex m_sourcesMutex;
     std::vector<std::shared_ptr<AudioSource>> m_sources;
+
+    // Written by the callback when a play has ended; read on the UI thread.
+    int m_endedFd = -1;
+    // Owned by the application object, so that it goes with the event loop it serves.
+    QPointer<QSocketNotifier> m_endedNotifier;
 
     SDL_sem *m_wake = nullptr;
     std::atomic<bool> m_quit { false };

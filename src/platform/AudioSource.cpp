@@ -176,15 +176,20 @@ qint32 AudioSource::positionMs() const
     return qint32(std::min<sf_count_t>(ms, m_lengthMs));
 }
 
-void AudioSource::service()
+void AudioSource::postEndedPlays()
 {
     std::lock_guard lock(m_mutex);
     postDueEnds();
+}
+
+void AudioSource::service()
+{
+    std::lock_guard lock(m_mutex);
     if (m_stream && m_ring && m_state.load(std::memory_order_acquire) == State::Playing)
         decode(m_ring->capacity());
 }
 
-std::size_t AudioSource::render(float *out, std::size_t frames, bool *wantService)
+std::size_t AudioSource::render(float *out, std::size_t frames, Wants *wants)
 {
     if (m_state.load(std::memory_order_acquire) != State::Playing)
         return 0;
@@ -195,10 +200,10 @@ std::size_t AudioSource::render(float *out, std::size_t frames, bool *wantServic
         // The device has taken the last frame of the file.
         m_state.store(State::Ended, std::memory_order_release);
         m_endCount.fetch_add(1, std::memory_order_release);
-        *wantService = true;
+        wants->notice = true;
     } else if (m_ring->readable() < m_ring->capacity() / 2
         && !m_decodeDone.load(std::memory_order_relaxed)) {
-        *wantService = true;
+        wants->decoding = true;
     }
     return got;
 }

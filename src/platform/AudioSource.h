@@ -18,17 +18,18 @@ class WavStream;
 
 /// One open WAV file on the output device: its decoder pipeline and its play state.
 ///
-/// Three threads meet here. The user-interface thread plays, stops, rewinds and closes;
-/// the output's decoder thread (service()) reads the file, converts it to the device's
-/// format and fills the ring; the audio callback (render()) only copies from the ring.
+/// Three threads meet here. The user-interface thread plays, stops, rewinds, closes and
+/// posts the notices; the output's decoder thread (service()) reads the file, converts it
+/// to the device's format and fills the ring; the audio callback (render()) only copies
+/// from the ring.
 /// The UI thread and the decoder share the file under m_mutex; the callback shares the
 /// ring and the state with both through atomics, and the state changes only while the
 /// UI thread holds the device lock, so the callback never sees a half-made change.
 /// Lock order: m_mutex, then the device lock. The callback takes neither.
 class AudioSource {
 public:
-    /// Called once per play that ends or is cut short, from the UI or the decoder thread,
-    /// with m_mutex held. It must only post (never run) the notice.
+    /// Called once per play that ends or is cut short, on the UI thread with m_mutex held.
+    /// It must only post (never run) the notice.
     using NoticeSink = std::function<void()>;
 
     AudioSource(std::unique_ptr<WavStream> stream, NoticeSink sink);
@@ -54,20 +55,28 @@ public:
     /// are sent, the file is closed and no notice is posted after this returns.
     void close(AudioOutput &output);
 
+    /// Posts the notices of plays the callback has seen to their end.
+    void postEndedPlays();
+
     bool isPlaying() const { return m_state.load(std::memory_order_acquire) == State::Playing; }
     qint32 positionMs() const;
     qint32 lengthMs() const { return m_lengthMs; }
 
     // Decoder thread.
 
-    /// Posts the notices of plays that have ended and tops the ring up.
+    /// Tops the ring up while a play is under way.
     void service();
 
     // Audio callback, under the device lock.
 
+    /// What the callback asks for once it has rendered its sources.
+    struct Wants {
+        bool decoding = false; // the decoder thread should top a ring up
+        bool notice = false; // a play has ended: the UI thread should post its notice
+    };
     /// Copies up to @p frames frames to @p out and returns how many; the caller silences
-    /// the rest. Sets @p wantService when the decoder thread should run.
-    std::size_t render(float *out, std::size_t frames, bool *wantService);
+    /// the rest.
+    std::size_t render(float *out, std::size_t frames, Wants *wants);
 
 private:
     enum class State { Stopped, Playing, Ended };
