@@ -32,8 +32,8 @@ UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   "$corpus" "$build/fuzz/seed-corpus" "$here/tests/data/fuzz-regressions" >"$log" 2>&1
 status=$?
 set -e
-grep -E '^(#[0-9]+ +(INITED|DONE)|stat::number_of_executed_units|stat::peak_rss_mb)' "$log" || true
-echo "fuzz run: $((SECONDS - start)) s, corpus $(ls "$corpus" | wc -l) files, exit $status"
+grep -E '^(#[0-9]+[[:space:]]+(INITED|DONE)|stat::number_of_executed_units|stat::peak_rss_mb)' "$log" || true
+echo "fuzz run: $((SECONDS - start)) s, $(ls "$corpus" | wc -l) files in the corpus folder, exit $status"
 if [ "$status" -ne 0 ] || [ -n "$(ls -A "$crashes")" ]; then
   tail -n 60 "$log" >&2
   echo "crash inputs in $crashes: $(ls "$crashes")" >&2
