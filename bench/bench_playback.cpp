@@ -59,6 +59,14 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+double percentile(std::vector<double> values, double fraction)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    return values[std::min(values.size() - 1, std::size_t(fraction * double(values.size())))];
+}
+
 double maximum(const std::vector<double> &values)
 {
     return values.empty() ? 0.0 : *std::max_element(values.begin(), values.end());
@@ -173,8 +181,9 @@ int latency(const QString &file, int runs)
     std::printf("device period: %.2f ms (%d frames at %d Hz)\n", period,
         AudioOutput::instance().spec().samples, AudioOutput::instance().spec().freq);
     std::printf("first Open+Play of the process (opens the device): %.2f ms\n", first);
-    std::printf("Open+Play to first frame taken: median %.2f ms, max %.2f ms (%d runs)\n",
-        median(ours), maximum(ours), runs);
+    std::printf("Open+Play to first frame taken: median %.2f ms, p95 %.2f ms, max %.2f ms (%d "
+                "runs)\n",
+        median(ours), percentile(ours, 0.95), maximum(ours), runs);
     std::printf("peer, SDL device opened afresh to first callback: median %.2f ms, max %.2f ms\n",
         median(fresh), maximum(fresh));
     std::printf("ratio ours/fresh (median): %.2f\n",
@@ -366,9 +375,9 @@ int loopgap(const QString &file, int passes)
         starts.size(), passes);
     const auto overPeriod
         = std::count_if(gaps.begin(), gaps.end(), [&](double gap) { return gap > spec.samples; });
-    std::printf("silence between passes: median %.0f frames (%.2f ms), max %.0f frames "
-                "(%.2f ms)\n",
-        median(gaps), median(gaps) * 1000.0 / spec.freq, maximum(gaps),
+    std::printf("silence between passes: median %.0f frames (%.2f ms), p95 %.0f frames, max "
+                "%.0f frames (%.2f ms)\n",
+        median(gaps), median(gaps) * 1000.0 / spec.freq, percentile(gaps, 0.95), maximum(gaps),
         maximum(gaps) * 1000.0 / spec.freq);
     std::printf("device period: %.0f frames (%.2f ms); ratio max gap/period: %.2f; gaps over a "
                 "period: %ld of %zu\n",

@@ -32,6 +32,9 @@ export QT_QPA_PLATFORM=offscreen
 "$bench" makesignal "$work/loop.wav" 4410
 "$bench" makewav "$work/three-gb.wav" 3000000000
 
+# The start and loop figures hang on the scheduler: a busy machine shows in the tail.
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
+echo
 echo "== 1. start latency (dummy driver)"
 SDL_AUDIODRIVER=dummy "$bench" latency "$work/ten-seconds.wav" 60
 
@@ -52,5 +55,5 @@ SDL_AUDIODRIVER=dummy "$bench" cpu "$work/ten-seconds.wav" "$seconds"
 
 echo
 echo "== 4. silence between loop passes (disk driver)"
-SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/device.raw" "$bench" loopgap "$work/loop.wav" 20 \
+SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/device.raw" "$bench" loopgap "$work/loop.wav" 40 \
     2> >(grep -v 'disk i/o audio driver\|Writing to file' >&2)

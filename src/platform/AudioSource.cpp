@@ -12,9 +12,10 @@
 
 namespace {
 
-// About 0.37 s at 44.1 kHz: enough to ride out a slow disk, small enough that a 3 GB
-// file plays in a few hundred kilobytes.
+// About 0.37 s at 44.1 kHz (and at least that long at any rate): enough to ride out a
+// slow disk, small enough that a 3 GB file plays in a few hundred kilobytes.
 constexpr std::size_t kRingFrames = 16384;
+constexpr std::size_t kRingSecondsDivisor = 3;
 // Frames read from the file at a time.
 constexpr sf_count_t kBlockFrames = 2048;
 // The file's frames as they enter the converter.
@@ -67,7 +68,9 @@ void AudioSource::prepare(const SDL_AudioSpec &spec, const QString &fileName)
     m_converter = converter;
     m_decodeBuffer.assign(
         converter ? std::size_t(kBlockFrames) * std::size_t(m_fileChannels) : 0, 0.0f);
-    m_ring = std::make_unique<AudioRing>(kRingFrames, spec.channels);
+    const std::size_t ringFrames = std::max({ kRingFrames,
+        std::size_t(spec.freq) / kRingSecondsDivisor, std::size_t(spec.samples) * 4 });
+    m_ring = std::make_unique<AudioRing>(ringFrames, spec.channels);
     m_spec = spec;
     m_flushed = false;
     m_decodeDone.store(false, std::memory_order_relaxed);
@@ -252,22 +255,21 @@ std::size_t AudioSource::decode(std::size_t deviceFrames)
             added += std::size_t(got);
             continue;
         }
+        int got = 0;
         const int available = SDL_AudioStreamAvailable(m_converter);
         if (std::size_t(available) >= deviceFrameBytes) {
             const std::size_t want = std::min(room, std::size_t(available) / deviceFrameBytes);
-            const int got = SDL_AudioStreamGet(m_converter, target, int(want * deviceFrameBytes));
-            if (got <= 0) {
-                m_decodeDone.store(true, std::memory_order_release);
-                break;
-            }
+            got = SDL_AudioStreamGet(m_converter, target, int(want * deviceFrameBytes));
+        }
+        if (got > 0) {
             m_ring->commit(std::size_t(got) / deviceFrameBytes);
             added += std::size_t(got) / deviceFrameBytes;
-        } else if (m_flushed) {
+        } else if (got < 0 || m_flushed) {
             m_decodeDone.store(true, std::memory_order_release);
         } else {
-            const sf_count_t got = m_stream->read(m_decodeBuffer.data(), kBlockFrames);
-            const int bytes = int(got * m_fileChannels * sf_count_t(sizeof(float)));
-            if (got == 0 || SDL_AudioStreamPut(m_converter, m_decodeBuffer.data(), bytes) != 0) {
+            const sf_count_t read = m_stream->read(m_decodeBuffer.data(), kBlockFrames);
+            const int bytes = int(read * m_fileChannels * sf_count_t(sizeof(float)));
+            if (read == 0 || SDL_AudioStreamPut(m_converter, m_decodeBuffer.data(), bytes) != 0) {
                 SDL_AudioStreamFlush(m_converter);
                 m_flushed = true;
             }
