@@ -46,8 +46,8 @@ namespace {
 
 double periodMs()
 {
-    const SDL_AudioSpec &spec = AudioOutput::instance().spec();
-    return spec.freq > 0 ? 1000.0 * spec.samples / spec.freq : 0.0;
+    const SDL_AudioSpec &device = AudioOutput::instance().deviceFormat();
+    return device.freq > 0 ? 1000.0 * device.samples / device.freq : 0.0;
 }
 
 double median(std::vector<double> values)
@@ -179,7 +179,7 @@ int latency(const QString &file, int runs)
     }
     const double period = periodMs();
     std::printf("device period: %.2f ms (%d frames at %d Hz)\n", period,
-        AudioOutput::instance().spec().samples, AudioOutput::instance().spec().freq);
+        AudioOutput::instance().deviceFormat().samples, AudioOutput::instance().deviceFormat().freq);
     std::printf("first Open+Play of the process (opens the device): %.2f ms\n", first);
     std::printf("Open+Play to first frame taken: median %.2f ms, p95 %.2f ms, max %.2f ms (%d "
                 "runs)\n",
@@ -335,8 +335,8 @@ int loopgap(const QString &file, int passes)
         }
     });
     player.Open();
-    const SDL_AudioSpec spec = AudioOutput::instance().spec();
-    if (spec.freq != 44100 || spec.channels != 2 || spec.format != AUDIO_F32SYS) {
+    const SDL_AudioSpec device = AudioOutput::instance().deviceFormat();
+    if (device.freq != 44100 || device.channels != 2 || device.format != AUDIO_F32SYS) {
         std::fprintf(stderr, "the device is not float32 stereo 44.1 kHz\n");
         return 2;
     }
@@ -370,15 +370,15 @@ int loopgap(const QString &file, int passes)
     std::vector<double> gaps;
     for (std::size_t i = 1; i < starts.size(); ++i)
         gaps.push_back(double(starts[i]) - double(starts[i - 1] + fileFrames));
-    const double period = spec.samples;
+    const double period = device.samples;
     std::printf("passes found in the recording: %zu of %d (each exact, sample for sample)\n",
         starts.size(), passes);
     const auto overPeriod
-        = std::count_if(gaps.begin(), gaps.end(), [&](double gap) { return gap > spec.samples; });
+        = std::count_if(gaps.begin(), gaps.end(), [&](double gap) { return gap > device.samples; });
     std::printf("silence between passes: median %.0f frames (%.2f ms), p95 %.0f frames, max "
                 "%.0f frames (%.2f ms)\n",
-        median(gaps), median(gaps) * 1000.0 / spec.freq, percentile(gaps, 0.95), maximum(gaps),
-        maximum(gaps) * 1000.0 / spec.freq);
+        median(gaps), median(gaps) * 1000.0 / device.freq, percentile(gaps, 0.95), maximum(gaps),
+        maximum(gaps) * 1000.0 / device.freq);
     std::printf("device period: %.0f frames (%.2f ms); ratio max gap/period: %.2f; gaps over a "
                 "period: %ld of %zu\n",
         period, periodMs(), maximum(gaps) / period, long(overPeriod), gaps.size());

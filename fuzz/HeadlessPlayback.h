@@ -31,7 +31,7 @@ public:
         output.ensureDevice();
         int notices = 0;
         auto source = std::make_shared<AudioSource>(WavStream::open(path), [&notices] { ++notices; });
-        source->prepare(output.spec(), path);
+        source->prepare(output.deviceFormat(), path);
         HeadlessPlayback playback(output, *source);
 
         source->play(output);
@@ -40,10 +40,10 @@ public:
         // seeks that a loop and a second click make.
         source->rewind(output);
         source->play(output);
-        playback.render(std::size_t(output.spec().samples) * 3);
+        playback.render(std::size_t(output.deviceFormat().samples) * 3);
         source->stop(output);
         source->play(output);
-        playback.render(std::size_t(output.spec().samples) * 2);
+        playback.render(std::size_t(output.deviceFormat().samples) * 2);
         source->close(output);
         return notices;
     }
@@ -52,8 +52,8 @@ private:
     HeadlessPlayback(AudioOutput &output, AudioSource &source)
         : m_output(output)
         , m_source(source)
-        , m_period(output.spec().samples)
-        , m_buffer(std::size_t(output.spec().samples) * std::size_t(output.spec().channels))
+        , m_period(output.deviceFormat().samples)
+        , m_buffer(std::size_t(output.deviceFormat().samples) * std::size_t(output.deviceFormat().channels))
     {
     }
 

@@ -85,11 +85,11 @@ void TestPlaybackOutput::initTestCase()
     qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(m_outputPath));
     TMediaPlayer player;
     player.Open(); // the device alone
-    const SDL_AudioSpec &spec = AudioOutput::instance().spec();
+    const SDL_AudioSpec &device = AudioOutput::instance().deviceFormat();
     // The cases compare float32 stereo 44.1 kHz samples; the disk driver takes that as is.
-    QCOMPARE(spec.format, SDL_AudioFormat(AUDIO_F32SYS));
-    QCOMPARE(int(spec.channels), kChannels);
-    QCOMPARE(spec.freq, kRate);
+    QCOMPARE(device.format, SDL_AudioFormat(AUDIO_F32SYS));
+    QCOMPARE(int(device.channels), kChannels);
+    QCOMPARE(device.freq, kRate);
 }
 
 void TestPlaybackOutput::init()
@@ -125,7 +125,7 @@ Frames TestPlaybackOutput::recorded() const
 
 Frames TestPlaybackOutput::recordedWith(const Frames &file, int count) const
 {
-    const qsizetype period = AudioOutput::instance().spec().samples;
+    const qsizetype period = AudioOutput::instance().deviceFormat().samples;
     const qsizetype fileFrames = qsizetype(file.size()) / kChannels;
     Frames out;
     (void)QTest::qWaitFor(
@@ -218,7 +218,7 @@ void TestPlaybackOutput::loopSendsItAgainWithAShortGap()
     // A restart that waits for anything but the next device period shows in every pass;
     // a busy machine delaying the odd one does not, so the median is what is held to a
     // period (the benchmark reports the longest).
-    const qsizetype period = AudioOutput::instance().spec().samples;
+    const qsizetype period = AudioOutput::instance().deviceFormat().samples;
     QVERIFY2(gaps.at(gaps.size() / 2) <= period,
         qPrintable(QStringLiteral("median gap of %1 frames, period %2")
                        .arg(gaps.at(gaps.size() / 2))
@@ -270,7 +270,7 @@ void TestPlaybackOutput::fileInAnotherFormatIsConverted()
     Frames out;
     QVERIFY(QTest::qWaitFor([&] {
         out = recorded();
-        const qsizetype period = AudioOutput::instance().spec().samples;
+        const qsizetype period = AudioOutput::instance().deviceFormat().samples;
         qsizetype silentTail = 0;
         for (qsizetype at = qsizetype(out.size()) - kChannels;
              at >= 0 && silentFrame(&out[std::size_t(at)]); at -= kChannels)

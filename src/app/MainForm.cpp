@@ -113,13 +113,13 @@ void TMainForm::createButtons()
         {&SBCopy, "SBCopy", "&Copy", "copy", 20, 199},
         {&SBDelete, "SBDelete", "&Delete", "delete", 16, 297},
     };
-    for (const ButtonSpec &spec : specs) {
+    for (const ButtonSpec &layout : specs) {
         auto *button = new TSpeedButton(RzPanel2);
-        button->setObjectName(QString::fromLatin1(spec.name));
-        button->setText(QString::fromLatin1(spec.caption));
-        button->setGlyph(QString::fromLatin1(spec.glyph), spec.glyphSize);
-        button->setGeometry(spec.left, 4, 97, 25);
-        *spec.field = button;
+        button->setObjectName(QString::fromLatin1(layout.name));
+        button->setText(QString::fromLatin1(layout.caption));
+        button->setGlyph(QString::fromLatin1(layout.glyph), layout.glyphSize);
+        button->setGeometry(layout.left, 4, 97, 25);
+        *layout.field = button;
     }
 }
 

@@ -36,7 +36,7 @@ public:
     /// User-interface thread: the one that runs the event loop the notices go through.
     void ensureDevice();
     /// The format the open device takes: float32, its own rate, channels and period.
-    const SDL_AudioSpec &spec() const { return m_spec; }
+    const SDL_AudioSpec &deviceFormat() const { return m_spec; }
 
     /// Hands @p source to the callback and the decoder thread.
     void attach(const std::shared_ptr<AudioSource> &source);

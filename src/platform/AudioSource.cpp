@@ -45,15 +45,15 @@ AudioSource::~AudioSource()
         SDL_FreeAudioStream(m_converter);
 }
 
-void AudioSource::prepare(const SDL_AudioSpec &spec, const QString &fileName)
+void AudioSource::prepare(const SDL_AudioSpec &device, const QString &fileName)
 {
-    if (m_ring && sameSpec(spec, m_spec))
+    if (m_ring && sameSpec(device, m_spec))
         return;
     std::lock_guard lock(m_mutex);
     SDL_AudioStream *converter = nullptr;
-    if (m_fileRate != spec.freq || m_fileChannels != spec.channels || spec.format != kFloat) {
+    if (m_fileRate != device.freq || m_fileChannels != device.channels || device.format != kFloat) {
         converter = SDL_NewAudioStream(
-            kFloat, Uint8(m_fileChannels), m_fileRate, spec.format, spec.channels, spec.freq);
+            kFloat, Uint8(m_fileChannels), m_fileRate, device.format, device.channels, device.freq);
         if (!converter) {
             QString reason = QString::fromUtf8(SDL_GetError()).trimmed();
             while (reason.endsWith(QLatin1Char('.')))
@@ -69,9 +69,9 @@ void AudioSource::prepare(const SDL_AudioSpec &spec, const QString &fileName)
     m_decodeBuffer.assign(
         converter ? std::size_t(kBlockFrames) * std::size_t(m_fileChannels) : 0, 0.0f);
     const std::size_t ringFrames = std::max({ kRingFrames,
-        std::size_t(spec.freq) / kRingSecondsDivisor, std::size_t(spec.samples) * 4 });
-    m_ring = std::make_unique<AudioRing>(ringFrames, spec.channels);
-    m_spec = spec;
+        std::size_t(device.freq) / kRingSecondsDivisor, std::size_t(device.samples) * 4 });
+    m_ring = std::make_unique<AudioRing>(ringFrames, device.channels);
+    m_spec = device;
     m_flushed = false;
     m_decodeDone.store(false, std::memory_order_relaxed);
 }
@@ -94,7 +94,7 @@ void AudioSource::play(AudioOutput &output)
     if (m_frames <= 0)
         return;
     try {
-        prepare(output.spec(), QString()); // a no-op unless the device changed since the open
+        prepare(output.deviceFormat(), QString()); // a no-op unless the device changed since the open
     } catch (const EMCIDeviceError &) {
         return; // a play refused after a successful open raises nothing
     }

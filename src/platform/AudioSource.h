@@ -40,9 +40,9 @@ public:
 
     // User-interface thread.
 
-    /// Builds the ring and converter for the device @p spec. Raises EMCIDeviceError when
+    /// Builds the ring and converter for the output format @p device. Raises EMCIDeviceError when
     /// SDL cannot convert the file to it.
-    void prepare(const SDL_AudioSpec &spec, const QString &fileName);
+    void prepare(const SDL_AudioSpec &device, const QString &fileName);
     /// Plays from the current position to the end (from the start when at the end).
     /// A play under way goes on and the one it replaces is notified as cut short. A file
     /// without frames, or one that cannot seek, is not played and sends no notice.

@@ -76,7 +76,7 @@ void TMediaPlayer::Open()
             this, [this] { Q_EMIT Notify(); }, Qt::QueuedConnection);
     };
     auto source = std::make_shared<AudioSource>(WavStream::open(d->fileName), std::move(sink));
-    source->prepare(output.spec(), d->fileName);
+    source->prepare(output.deviceFormat(), d->fileName);
     output.attach(source);
     d->source = std::move(source);
     d->open = true;
