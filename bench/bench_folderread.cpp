@@ -3,7 +3,7 @@
 //
 //   bench_folderread FOLDER [RUNS]
 
-#include "platform/FileListBox.h"
+#include "platform/browsers/FileListBox.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -36,8 +36,8 @@ int main(int argc, char **argv)
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer clock;
         clock.start();
-        list.Update();
-        list.Repaint();
+        list.rereadFolder();
+        list.repaintNow();
         QCoreApplication::processEvents();
         const qint64 nanoseconds = clock.nsecsElapsed();
         out << QString::number(double(nanoseconds) / 1e6, 'f', 2) << '\n';

@@ -14,9 +14,9 @@
 //
 // The sound driver is SDL's: the script picks dummy or disk through SDL_AUDIODRIVER.
 
-#include "platform/AudioOutput.h"
-#include "platform/Exception.h"
-#include "platform/MediaPlayer.h"
+#include "platform/audio/AudioOutput.h"
+#include "platform/errors/Exception.h"
+#include "platform/audio/MediaPlayer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

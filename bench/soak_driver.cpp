@@ -5,13 +5,13 @@
 // start, after a warm-up and at the end, and every window that was not expected.
 // Usage: soak_driver [plays, default 10000]. Runs on the offscreen platform with SDL's
 // dummy driver (bench/soak.sh sets both).
-#include "app/MainForm.h"
+#include "app/mainform/MainForm.h"
 #include "commands/Copyform.h"
 #include "commands/Rename.h"
-#include "platform/Application.h"
-#include "platform/BitBtn.h"
-#include "platform/DirectoryListBox.h"
-#include "platform/FileListBox.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/BitBtn.h"
+#include "platform/browsers/DirectoryListBox.h"
+#include "platform/browsers/FileListBox.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -236,7 +236,7 @@ int main(int argc, char *argv[])
     if (!QTest::qWaitForWindowExposed(&form))
         return 1;
     TFileListBox *list = form.FileListBox1;
-    list->Update();
+    list->rereadFolder();
     list->setFocus();
     list->setItemIndex(0);
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/AudioOutput.h"
-#include "platform/AudioSource.h"
-#include "platform/WavStream.h"
+#include "platform/audio/AudioOutput.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/WavStream.h"
 
 #include <QString>
 

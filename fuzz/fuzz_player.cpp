@@ -2,7 +2,7 @@
 // the file list to the speaker.
 #include "HeadlessPlayback.h"
 
-#include "platform/Exception.h"
+#include "platform/errors/Exception.h"
 
 #include <QString>
 

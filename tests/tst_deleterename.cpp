@@ -1,16 +1,16 @@
 // Delete and Rename as the user runs them from the main window: the question and the
 // Rename dialog, what each answer does, where the list stands afterwards, the refusals,
 // and playback halted before any dialog.
-#include "app/MainForm.h"
+#include "app/mainform/MainForm.h"
 #include "commands/Rename.h"
-#include "platform/Application.h"
-#include "platform/BitBtn.h"
-#include "platform/FileListBox.h"
-#include "platform/MediaPlayer.h"
-#include "platform/RzPanel.h"
-#include "platform/RzProgressBar.h"
-#include "platform/SpeedButton.h"
-#include "platform/Timer.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/BitBtn.h"
+#include "platform/browsers/FileListBox.h"
+#include "platform/audio/MediaPlayer.h"
+#include "platform/controls/RzPanel.h"
+#include "platform/controls/RzProgressBar.h"
+#include "platform/controls/SpeedButton.h"
+#include "platform/forms/Timer.h"
 #include "support/DroppedFileRights.h"
 #include "support/ModalAnswerer.h"
 #include "support/TestEnvironment.h"
@@ -155,7 +155,7 @@ void TestDeleteRename::showFiles(int count, int selected, int top)
     const QByteArray wav = shortWav();
     for (int i = 0; i < count; ++i)
         m_env->createFile(fileName(i), wav);
-    m_form->FileListBox1->Update();
+    m_form->FileListBox1->rereadFolder();
     QCOMPARE(m_form->FileListBox1->Count(), count);
     m_form->FileListBox1->setItemIndex(selected);
     m_form->FileListBox1->setTopIndex(top);

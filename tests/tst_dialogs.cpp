@@ -1,8 +1,8 @@
 // Message dialogs and modal windows: captions, buttons and the results each answer gives.
-#include "platform/BitBtn.h"
-#include "platform/Exception.h"
-#include "platform/Form.h"
-#include "platform/MessageDialog.h"
+#include "platform/forms/BitBtn.h"
+#include "platform/errors/Exception.h"
+#include "platform/forms/Form.h"
+#include "platform/forms/MessageDialog.h"
 #include "support/ModalAnswerer.h"
 
 #include <QPushButton>

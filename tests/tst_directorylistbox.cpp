@@ -1,8 +1,8 @@
-#include "platform/DirectoryListBox.h"
-#include "platform/EInOutError.h"
-#include "platform/FileListBox.h"
-#include "platform/FolderListDelegate.h"
-#include "platform/MountTable.h"
+#include "platform/browsers/DirectoryListBox.h"
+#include "platform/errors/EInOutError.h"
+#include "platform/browsers/FileListBox.h"
+#include "platform/browsers/FolderListDelegate.h"
+#include "platform/volumes/MountTable.h"
 #include "support/ModalAnswerer.h"
 #include "support/TestEnvironment.h"
 
@@ -433,7 +433,7 @@ void DirectoryListBoxTest::lockedFoldersAreRefused()
         else if (how == QLatin1String("open unlistable"))
             message = refusalOf([&] { m_folders->setDirectory(unlistable); });
         else
-            message = refusalOf([&] { m_files->Update(); });
+            message = refusalOf([&] { m_files->rereadFolder(); });
         if (message != QLatin1String("File access denied"))
             return QStringLiteral("message '%1'").arg(message);
         const Snapshot after = snapshotOf(*m_folders, *m_files);

@@ -1,8 +1,8 @@
-#include "platform/DirectoryListBox.h"
-#include "platform/DriveComboBox.h"
-#include "platform/FileListBox.h"
-#include "platform/MountTable.h"
-#include "platform/Volume.h"
+#include "platform/browsers/DirectoryListBox.h"
+#include "platform/browsers/DriveComboBox.h"
+#include "platform/browsers/FileListBox.h"
+#include "platform/volumes/MountTable.h"
+#include "platform/volumes/Volume.h"
 #include "support/ModalAnswerer.h"
 #include "support/TestEnvironment.h"
 

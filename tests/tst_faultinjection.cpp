@@ -7,16 +7,16 @@
 // descriptor is left open.
 #include "FaultInjection.h"
 
-#include "app/MainForm.h"
+#include "app/mainform/MainForm.h"
 #include "commands/Copyform.h"
 #include "commands/Rename.h"
-#include "platform/Application.h"
-#include "platform/BitBtn.h"
-#include "platform/DirectoryListBox.h"
-#include "platform/EInOutError.h"
-#include "platform/FileListBox.h"
-#include "platform/FileOperations.h"
-#include "platform/IniFile.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/BitBtn.h"
+#include "platform/browsers/DirectoryListBox.h"
+#include "platform/errors/EInOutError.h"
+#include "platform/browsers/FileListBox.h"
+#include "platform/files/FileOperations.h"
+#include "platform/ini/IniFile.h"
 #include "settings/Options.h"
 #include "support/ModalAnswerer.h"
 #include "support/ScratchMount.h"
@@ -402,7 +402,7 @@ void TestFaultInjection::commandShowsTheMessage()
     TApplication::setMainForm(&form);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.FileListBox1->Update();
+    form.FileListBox1->rereadFolder();
     form.FileListBox1->setItemIndex(0);
     QCOMPARE(form.FileListBox1->FileName(), source);
 

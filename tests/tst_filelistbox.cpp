@@ -1,6 +1,6 @@
-#include "platform/EInOutError.h"
-#include "platform/FileListBox.h"
-#include "platform/FolderPath.h"
+#include "platform/errors/EInOutError.h"
+#include "platform/browsers/FileListBox.h"
+#include "platform/files/FolderPath.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -387,7 +387,7 @@ void FileListBoxTest::updateRereadsAndResets()
     QFile::remove(folder + QStringLiteral("/f000.wav"));
     QDir::setCurrent(m_env->path());
 
-    m_list->Update();
+    m_list->rereadFolder();
 
     QCOMPARE(m_list->Count(), 40);
     QCOMPARE(m_list->Item(0), QStringLiteral("added.wav"));
@@ -426,7 +426,7 @@ void FileListBoxTest::refusedRereadLeavesTheListAsItWas()
         m_env->createFile(QStringLiteral("parent/wavs"));
     }
 
-    QCOMPARE(refusalOf([&] { m_list->Update(); }), message);
+    QCOMPARE(refusalOf([&] { m_list->rereadFolder(); }), message);
 
     QCOMPARE(m_list->Directory(), folder);
     QCOMPARE(m_list->Count(), 30);
@@ -478,7 +478,7 @@ void FileListBoxTest::keyboardMoveClicksOncePerMove()
     QVERIFY(QTest::qWaitForWindowActive(m_list.get()));
     // Taking the focus (as by Tab) makes a row current without selecting it.
     m_list->clearFocus();
-    m_list->SetFocus();
+    m_list->takeFocus();
     QTRY_VERIFY(m_list->hasFocus());
     m_list->setItemIndex(before);
     QSignalSpy clicks(m_list.get(), &TFileListBox::Click);

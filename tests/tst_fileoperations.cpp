@@ -1,7 +1,7 @@
 // The file layer under the file commands: deleting, moving without ever replacing, moving
 // to another volume, and the block copy with its same-file, full-disk and protection cases.
-#include "platform/EInOutError.h"
-#include "platform/FileOperations.h"
+#include "platform/errors/EInOutError.h"
+#include "platform/files/FileOperations.h"
 #include "support/DroppedFileRights.h"
 #include "support/ScratchMount.h"
 #include "support/TestEnvironment.h"

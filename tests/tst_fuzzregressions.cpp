@@ -4,8 +4,8 @@
 // refusal or a clean play. A file named "refused-…" must be refused, "plays-…" must play.
 #include "../fuzz/HeadlessPlayback.h"
 
-#include "platform/Exception.h"
-#include "platform/MediaPlayer.h"
+#include "platform/errors/Exception.h"
+#include "platform/audio/MediaPlayer.h"
 
 #include <QDir>
 #include <QSignalSpy>

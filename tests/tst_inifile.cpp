@@ -1,7 +1,7 @@
 // The settings file: how values are read, what a write leaves of the rest of the file, and
 // that a write either replaces the file whole or leaves it exactly as it was.
-#include "platform/Exception.h"
-#include "platform/IniFile.h"
+#include "platform/errors/Exception.h"
+#include "platform/ini/IniFile.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>

@@ -1,10 +1,10 @@
 // The file error's code and message, as the user reads them in the error box.
-#include "platform/EInOutError.h"
+#include "platform/errors/EInOutError.h"
 #include "support/ModalAnswerer.h"
 #include "support/TestEnvironment.h"
 
-#include "platform/Application.h"
-#include "platform/EventGuard.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/EventGuard.h"
 
 #include <QMessageBox>
 #include <QTest>

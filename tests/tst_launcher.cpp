@@ -1,14 +1,14 @@
 // Starting the external editor: the path arrives as one argument whatever it holds, the
 // editor starts in its own folder, each failure reports its code, playback is stopped
 // first, and every started process is collected when it ends.
-#include "app/MainForm.h"
-#include "platform/Application.h"
-#include "platform/FileListBox.h"
-#include "platform/LaunchError.h"
-#include "platform/MediaPlayer.h"
-#include "platform/RzLauncher.h"
-#include "platform/RzProgressBar.h"
-#include "platform/Timer.h"
+#include "app/mainform/MainForm.h"
+#include "platform/forms/Application.h"
+#include "platform/browsers/FileListBox.h"
+#include "platform/errors/LaunchError.h"
+#include "platform/audio/MediaPlayer.h"
+#include "platform/launch/RzLauncher.h"
+#include "platform/controls/RzProgressBar.h"
+#include "platform/forms/Timer.h"
 #include "settings/EditorFolder.h"
 #include "support/ModalAnswerer.h"
 #include "support/TestEnvironment.h"
@@ -202,7 +202,7 @@ QString TestLauncher::waitForPid(const QString &pidName) const
 void TestLauncher::selectFile(const QString &name) const
 {
     TFileListBox *list = m_form->FileListBox1;
-    list->Update();
+    list->rereadFolder();
     for (int i = 0; i < list->Count(); ++i) {
         if (list->Item(i) == name)
             list->setItemIndex(i);
@@ -391,7 +391,7 @@ void TestLauncher::noFileSelectedStartsWithoutArgument()
 {
     const QString editor = writeRecorder(QStringLiteral("tools/ed"), QStringLiteral("record"));
     m_env->createFile(QStringLiteral("a.wav"));
-    m_form->FileListBox1->Update();
+    m_form->FileListBox1->rereadFolder();
     m_form->FileListBox1->setItemIndex(-1);
     m_form->EditorProgram = editor;
 

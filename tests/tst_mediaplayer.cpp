@@ -2,8 +2,8 @@
 // WAV variants it opens. What reaches the device, sample by sample, is checked in
 // tst_playbackoutput with the disk driver (the device is process-wide, so one driver
 // per test executable).
-#include "platform/Exception.h"
-#include "platform/MediaPlayer.h"
+#include "platform/errors/Exception.h"
+#include "platform/audio/MediaPlayer.h"
 #include "support/TestEnvironment.h"
 #include "support/WavFixture.h"
 

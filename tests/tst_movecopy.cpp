@@ -1,18 +1,18 @@
 // Move and Copy as the user runs them from the main window: the location dialog, the
 // destination it gives, moves that never replace, moves to another volume, the block copy
 // and its refusals, and playback halted before the dialog.
-#include "app/MainForm.h"
+#include "app/mainform/MainForm.h"
 #include "commands/Copyform.h"
-#include "platform/Application.h"
-#include "platform/BitBtn.h"
-#include "platform/DirectoryListBox.h"
-#include "platform/DriveComboBox.h"
-#include "platform/FileListBox.h"
-#include "platform/MediaPlayer.h"
-#include "platform/RzPanel.h"
-#include "platform/RzProgressBar.h"
-#include "platform/SpeedButton.h"
-#include "platform/Timer.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/BitBtn.h"
+#include "platform/browsers/DirectoryListBox.h"
+#include "platform/browsers/DriveComboBox.h"
+#include "platform/browsers/FileListBox.h"
+#include "platform/audio/MediaPlayer.h"
+#include "platform/controls/RzPanel.h"
+#include "platform/controls/RzProgressBar.h"
+#include "platform/controls/SpeedButton.h"
+#include "platform/forms/Timer.h"
 #include "support/DroppedFileRights.h"
 #include "support/ModalAnswerer.h"
 #include "support/ScratchMount.h"
@@ -171,7 +171,7 @@ void TestMoveCopy::showFiles(int count, int selected, int top)
     const QByteArray wav = shortWav();
     for (int i = 0; i < count; ++i)
         m_env->createFile(fileName(i), wav);
-    m_form->FileListBox1->Update();
+    m_form->FileListBox1->rereadFolder();
     QCOMPARE(m_form->FileListBox1->Count(), count);
     m_form->FileListBox1->setItemIndex(selected);
     m_form->FileListBox1->setTopIndex(top);

@@ -1,11 +1,11 @@
 // The Options command and dialog: layout, what each way of closing stores, the reload of
 // the loop flag and editor path after it, and the open-file dialog behind the browse button.
-#include "app/MainForm.h"
-#include "platform/Application.h"
-#include "platform/BitBtn.h"
-#include "platform/OpenDialog.h"
-#include "platform/RzPanel.h"
-#include "platform/SpeedButton.h"
+#include "app/mainform/MainForm.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/BitBtn.h"
+#include "platform/forms/OpenDialog.h"
+#include "platform/controls/RzPanel.h"
+#include "platform/controls/SpeedButton.h"
 #include "settings/Options.h"
 #include "support/DroppedFileRights.h"
 #include "support/ModalAnswerer.h"

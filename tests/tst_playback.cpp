@@ -1,11 +1,11 @@
 // Playback as the user drives it from the main window: click, right click, keyboard,
 // the progress bar, loop restarts, a bad file and the stop sequence.
-#include "app/MainForm.h"
-#include "platform/Application.h"
-#include "platform/FileListBox.h"
-#include "platform/MediaPlayer.h"
-#include "platform/RzProgressBar.h"
-#include "platform/Timer.h"
+#include "app/mainform/MainForm.h"
+#include "platform/forms/Application.h"
+#include "platform/browsers/FileListBox.h"
+#include "platform/audio/MediaPlayer.h"
+#include "platform/controls/RzProgressBar.h"
+#include "platform/forms/Timer.h"
 #include "support/ModalAnswerer.h"
 #include "support/TestEnvironment.h"
 #include "support/WavFixture.h"
@@ -135,7 +135,7 @@ void TestPlayback::otherButtonsReleaseDoNothing()
 
 void TestPlayback::keyboardMovePlaysEachFile()
 {
-    m_form->FileListBox1->SetFocus();
+    m_form->FileListBox1->takeFocus();
     QTest::mouseClick(viewport(), Qt::LeftButton, {}, rowPoint(0));
     QTest::keyClick(m_form->FileListBox1, Qt::Key_Down);
     QCOMPARE(m_form->MediaPlayer1->FileName(), m_env->path() + "/b.wav");

@@ -4,8 +4,8 @@
 //
 // The disk driver writes silence whenever nothing plays and pads to whole periods, so
 // the cases look for the file's own samples in the recording, not at its length.
-#include "platform/AudioOutput.h"
-#include "platform/MediaPlayer.h"
+#include "platform/audio/AudioOutput.h"
+#include "platform/audio/MediaPlayer.h"
 #include "support/TestEnvironment.h"
 #include "support/WavFixture.h"
 

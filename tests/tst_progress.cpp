@@ -1,7 +1,7 @@
 // The percent the bar shows, and what the bar paints for it.
 #include "app/ProgressPercent.h"
-#include "platform/RzProgressBar.h"
-#include "platform/Timer.h"
+#include "platform/controls/RzProgressBar.h"
+#include "platform/forms/Timer.h"
 
 #include <QImage>
 #include <QSignalSpy>

@@ -1,5 +1,5 @@
-#include "app/MainForm.h"
-#include "platform/Application.h"
+#include "app/mainform/MainForm.h"
+#include "platform/forms/Application.h"
 
 #include <QApplication>
 

@@ -1,12 +1,12 @@
 #include "info/About.h"
 
 #include "info/InfoWindowLook.h"
-#include "platform/Application.h"
-#include "platform/Bevel.h"
-#include "platform/BitBtn.h"
-#include "platform/Pictures.h"
-#include "platform/RzLabel.h"
-#include "platform/RzPanel.h"
+#include "platform/forms/Application.h"
+#include "platform/controls/Bevel.h"
+#include "platform/forms/BitBtn.h"
+#include "platform/controls/Pictures.h"
+#include "platform/controls/RzLabel.h"
+#include "platform/controls/RzPanel.h"
 
 #include <QLabel>
 

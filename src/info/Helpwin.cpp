@@ -1,10 +1,10 @@
 #include "info/Helpwin.h"
 
 #include "info/InfoWindowLook.h"
-#include "platform/Application.h"
-#include "platform/BitBtn.h"
-#include "platform/RzLabel.h"
-#include "platform/RzPanel.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/BitBtn.h"
+#include "platform/controls/RzLabel.h"
+#include "platform/controls/RzPanel.h"
 
 #include <QLabel>
 

@@ -1,6 +1,6 @@
 #include "info/InfoWindowLook.h"
 
-#include "platform/Application.h"
+#include "platform/forms/Application.h"
 
 #include <QLabel>
 #include <QPalette>

@@ -1,11 +1,11 @@
 #include "settings/Options.h"
 
-#include "platform/BitBtn.h"
-#include "platform/EventGuard.h"
-#include "platform/IniFile.h"
-#include "platform/OpenDialog.h"
-#include "platform/RzPanel.h"
-#include "platform/SpeedButton.h"
+#include "platform/forms/BitBtn.h"
+#include "platform/forms/EventGuard.h"
+#include "platform/ini/IniFile.h"
+#include "platform/forms/OpenDialog.h"
+#include "platform/controls/RzPanel.h"
+#include "platform/controls/SpeedButton.h"
 #include "settings/SettingsNames.h"
 
 #include <QFocusEvent>

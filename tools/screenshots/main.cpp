@@ -4,11 +4,11 @@
 #include "SampleFolder.h"
 #include "WindowCamera.h"
 
-#include "app/MainForm.h"
-#include "platform/Application.h"
-#include "platform/EventGuard.h"
-#include "platform/FileListBox.h"
-#include "platform/RzProgressBar.h"
+#include "app/mainform/MainForm.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/EventGuard.h"
+#include "platform/browsers/FileListBox.h"
+#include "platform/controls/RzProgressBar.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,0 +1,271 @@
+#include "app/mainform/MainForm.h"
+
+#include "platform/forms/Application.h"
+#include "platform/browsers/DirectoryListBox.h"
+#include "platform/browsers/DriveComboBox.h"
+#include "platform/forms/EventGuard.h"
+#include "platform/browsers/FileListBox.h"
+#include "platform/audio/MediaPlayer.h"
+#include "platform/controls/Pictures.h"
+#include "platform/launch/RzLauncher.h"
+#include "platform/controls/RzPanel.h"
+#include "platform/controls/RzProgressBar.h"
+#include "platform/controls/SpeedButton.h"
+#include "platform/forms/Timer.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QMenuBar>
+#include <QScreen>
+
+#include <array>
+
+namespace {
+
+constexpr int ClientWidth = 398;
+constexpr int ClientHeight = 321;
+constexpr int StripHeight = 33;
+constexpr int LeftPaneWidth = 185;
+constexpr int PaneHeight = ClientHeight - 2 * StripHeight;
+
+/// Wraps a handler of @p form so that an exception leaving it reaches the error box.
+template <typename... Args>
+auto handlerOf(TMainForm *form, void (TMainForm::*method)(QObject *, Args...), QObject *sender)
+{
+    return [form, method, sender](Args... args) {
+        guarded([&] { (form->*method)(sender, args...); });
+    };
+}
+
+} // namespace
+
+TMainForm::TMainForm(QWidget *parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                              | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                              | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Tunewren"));
+    setFont(TApplication::windowFont());
+    setWindowIcon(Pictures::icon(QStringLiteral("tunewren"), QSize(32, 32)));
+    setAttribute(Qt::WA_QuitOnClose);
+
+    createPanels();
+    createButtons();
+    createBrowsers();
+    createPlayback();
+    createMenu();
+    connectEvents();
+
+    // The menu bar sits above the client area, which keeps its designed size.
+    setFixedSize(ClientWidth, ClientHeight + MainMenu1->sizeHint().height());
+    startInCurrentFolder();
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::createPanels()
+{
+    auto *client = new QWidget(this);
+    client->setFixedSize(ClientWidth, ClientHeight);
+    setCentralWidget(client);
+
+    RzPanel2 = new TRzPanel(client);
+    RzPanel2->setObjectName(QStringLiteral("RzPanel2"));
+    RzPanel2->setGeometry(0, 0, ClientWidth, StripHeight);
+    RzPanel2->setBevelSides(Qt::TopEdge | Qt::BottomEdge);
+
+    RzPanel1 = new TRzPanel(client);
+    RzPanel1->setObjectName(QStringLiteral("RzPanel1"));
+    RzPanel1->setGeometry(0, StripHeight, LeftPaneWidth, PaneHeight);
+    RzPanel1->setInset(5);
+
+    RzPanel3 = new TRzPanel(client);
+    RzPanel3->setObjectName(QStringLiteral("RzPanel3"));
+    RzPanel3->setGeometry(LeftPaneWidth, StripHeight, ClientWidth - LeftPaneWidth, PaneHeight);
+    RzPanel3->setInset(5);
+
+    RzPanel4 = new TRzPanel(client);
+    RzPanel4->setObjectName(QStringLiteral("RzPanel4"));
+    RzPanel4->setGeometry(0, ClientHeight - StripHeight, ClientWidth, StripHeight);
+    RzPanel4->setInset(6);
+
+    const QRect left = RzPanel1->insideRect();
+    RzPanel5 = new TRzPanel(RzPanel1);
+    RzPanel5->setObjectName(QStringLiteral("RzPanel5"));
+    RzPanel5->setGeometry(left.left(), left.bottom() + 1 - 34, left.width(), 34);
+}
+
+void TMainForm::createButtons()
+{
+    struct ButtonSpec {
+        TSpeedButton **field;
+        const char *name;
+        const char *caption;
+        const char *glyph;
+        int glyphSize;
+        int left;
+    };
+    const ButtonSpec specs[] = {
+        {&SBRename, "SBRename", "&Rename", "rename", 16, 3},
+        {&SBMove, "SBMove", "&Move", "move", 20, 101},
+        {&SBCopy, "SBCopy", "&Copy", "copy", 20, 199},
+        {&SBDelete, "SBDelete", "&Delete", "delete", 16, 297},
+    };
+    for (const ButtonSpec &layout : specs) {
+        auto *button = new TSpeedButton(RzPanel2);
+        button->setObjectName(QString::fromLatin1(layout.name));
+        button->setText(QString::fromLatin1(layout.caption));
+        button->setGlyph(QString::fromLatin1(layout.glyph), layout.glyphSize);
+        button->setGeometry(layout.left, 4, 97, 25);
+        *layout.field = button;
+    }
+}
+
+void TMainForm::createBrowsers()
+{
+    const QRect left = RzPanel1->insideRect();
+    DirectoryListBox1 = new TDirectoryListBox(RzPanel1);
+    DirectoryListBox1->setObjectName(QStringLiteral("DirectoryListBox1"));
+    DirectoryListBox1->setGeometry(left.left(), left.top(), left.width(), left.height() - 34);
+
+    DriveComboBox1 = new TDriveComboBox(RzPanel5);
+    DriveComboBox1->setObjectName(QStringLiteral("DriveComboBox1"));
+    DriveComboBox1->setGeometry(0, 8, 177, 22);
+
+    FileListBox1 = new TFileListBox(RzPanel3);
+    FileListBox1->setObjectName(QStringLiteral("FileListBox1"));
+    FileListBox1->setGeometry(RzPanel3->insideRect());
+    FileListBox1->setMask(QStringLiteral("*.wav"));
+
+    DriveComboBox1->setDirList(DirectoryListBox1);
+    DirectoryListBox1->setFileList(FileListBox1);
+
+    setTabOrder(DirectoryListBox1, DriveComboBox1);
+    setTabOrder(DriveComboBox1, FileListBox1);
+}
+
+void TMainForm::createPlayback()
+{
+    ProgressBar1 = new TRzProgressBar(RzPanel4);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setGeometry(RzPanel4->insideRect());
+
+    MediaPlayer1 = new TMediaPlayer(this);
+    MediaPlayer1->setObjectName(QStringLiteral("MediaPlayer1"));
+
+    Timer1 = new TTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(100);
+
+    Launcher = new TRzLauncher(this);
+    Launcher->setObjectName(QStringLiteral("Launcher"));
+}
+
+void TMainForm::createMenu()
+{
+    MainMenu1 = menuBar();
+    File1 = MainMenu1->addMenu(QStringLiteral("&File"));
+    Rename1 = File1->addAction(QStringLiteral("&Rename..."));
+    Move1 = File1->addAction(QStringLiteral("&Move..."));
+    Copy1 = File1->addAction(QStringLiteral("&Copy..."));
+    Delete1 = File1->addAction(QStringLiteral("&Delete..."));
+    N1 = File1->addSeparator();
+    Options1 = File1->addAction(QStringLiteral("&Options..."));
+    N3 = File1->addSeparator();
+    Exit1 = File1->addAction(QStringLiteral("E&xit"));
+    Exit1->setShortcut(QKeySequence(Qt::Key_F10));
+    Exit1->setShortcutContext(Qt::WindowShortcut);
+
+    Help1 = MainMenu1->addMenu(QStringLiteral("&Help"));
+    Index1 = Help1->addAction(QStringLiteral("&Contents"));
+    N2 = Help1->addSeparator();
+    About1 = Help1->addAction(QStringLiteral("&About..."));
+
+    const std::pair<QAction **, const char *> names[] = {
+        {&Rename1, "Rename1"}, {&Move1, "Move1"},   {&Copy1, "Copy1"},   {&Delete1, "Delete1"},
+        {&N1, "N1"},           {&Options1, "Options1"}, {&N3, "N3"},     {&Exit1, "Exit1"},
+        {&Index1, "Index1"},   {&N2, "N2"},         {&About1, "About1"},
+    };
+    for (const auto &[field, name] : names)
+        (*field)->setObjectName(QString::fromLatin1(name));
+    File1->setObjectName(QStringLiteral("File1"));
+    Help1->setObjectName(QStringLiteral("Help1"));
+}
+
+void TMainForm::connectEvents()
+{
+    const std::pair<TSpeedButton *, QAction *> commands[] = {
+        {SBRename, Rename1}, {SBMove, Move1}, {SBCopy, Copy1}, {SBDelete, Delete1}};
+    const std::array handlers = {&TMainForm::SBRenameClick, &TMainForm::SBMoveClick,
+                                 &TMainForm::SBCopyClick, &TMainForm::SBDeleteClick};
+    for (size_t i = 0; i < handlers.size(); ++i) {
+        auto [button, item] = commands[i];
+        connect(button, &QToolButton::clicked, this, handlerOf(this, handlers[i], button));
+        connect(item, &QAction::triggered, this, handlerOf(this, handlers[i], item));
+    }
+    connect(Options1, &QAction::triggered, this, handlerOf(this, &TMainForm::Options1Click, Options1));
+    connect(Exit1, &QAction::triggered, this, handlerOf(this, &TMainForm::Exit1Click, Exit1));
+    connect(Index1, &QAction::triggered, this, handlerOf(this, &TMainForm::Index1Click, Index1));
+    connect(About1, &QAction::triggered, this, handlerOf(this, &TMainForm::About1Click, About1));
+
+    connect(FileListBox1, &TFileListBox::Click, this,
+            handlerOf(this, &TMainForm::FileListBox1Click, FileListBox1));
+    connect(FileListBox1, &TFileListBox::DblClick, this,
+            handlerOf(this, &TMainForm::FileListBox1DblClick, FileListBox1));
+    connect(FileListBox1, &TFileListBox::MouseUp, this,
+            handlerOf(this, &TMainForm::FileListBox1MouseUp, FileListBox1));
+    // Queued: completion notices arrive as events of their own, one at a time.
+    connect(MediaPlayer1, &TMediaPlayer::Notify, this,
+            handlerOf(this, &TMainForm::MediaPlayer1Notify, MediaPlayer1), Qt::QueuedConnection);
+    connect(Timer1, &TTimer::Timer, this, handlerOf(this, &TMainForm::Timer1Timer, Timer1));
+}
+
+void TMainForm::startInCurrentFolder()
+{
+    // All three lists start on the folder the program was started in. A folder that
+    // cannot be read leaves them empty rather than stopping the program.
+    const QString start = QDir::currentPath();
+    guarded([&] {
+        DriveComboBox1->selectDriveOf(start);
+        DirectoryListBox1->setDirectory(start);
+    });
+}
+
+void TMainForm::showEvent(QShowEvent *event)
+{
+    if (!m_shown) {
+        m_shown = true;
+        guarded([this] { FormShow(this); });
+        centerOnScreen();
+    }
+    QMainWindow::showEvent(event);
+}
+
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    guarded([this] { FormClose(this); });
+    QMainWindow::closeEvent(event);
+}
+
+void TMainForm::centerOnScreen()
+{
+    const QScreen *target = screen();
+    if (!target)
+        return;
+    const QRect area = target->geometry();
+    move(qMax(0, area.x() + (area.width() - width()) / 2),
+         qMax(0, area.y() + (area.height() - height()) / 2));
+}
+
+void TMainForm::Exit1Click(QObject *)
+{
+    HaltPlayback();
+    close();
+}
+
+void TMainForm::FormClose(QObject *)
+{
+    MediaPlayer1->Close();
+}

@@ -1,0 +1,112 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+
+class QAction;
+class QMenu;
+class TDirectoryListBox;
+class TDriveComboBox;
+class TFileListBox;
+class TMediaPlayer;
+class TRzLauncher;
+class TRzPanel;
+class TRzProgressBar;
+class TSpeedButton;
+class TTimer;
+
+/// The one main window: button strip, folder and volume selectors on the left, the WAV
+/// files of the current folder on the right, the progress bar at the bottom.
+class TMainForm : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    // The window's components, named as the rest of the program refers to them.
+    QMenuBar *MainMenu1; // the menu bar: File and Help
+    QMenu *File1; // the File menu
+    QMenu *Help1; // the Help menu
+    QAction *Exit1; // File > Exit (F10)
+    QAction *About1; // Help > About...
+    TRzPanel *RzPanel2; // the strip of command buttons along the top
+    TSpeedButton *SBDelete; // the Delete button
+    TSpeedButton *SBMove; // the Move button
+    TSpeedButton *SBRename; // the Rename button
+    TRzPanel *RzPanel1; // the left pane: folders above, volumes below
+    TRzPanel *RzPanel3; // the right pane, holding the file list
+    TDirectoryListBox *DirectoryListBox1; // the folders of the current volume
+    TFileListBox *FileListBox1; // the WAV files of the current folder
+    TMediaPlayer *MediaPlayer1; // plays the clicked file; no window of its own
+    QAction *Rename1; // File > Rename...
+    QAction *Delete1; // File > Delete...
+    QAction *N1; // the File menu's line below the four commands
+    TRzPanel *RzPanel4; // the strip along the bottom, holding the percent bar
+    TRzProgressBar *ProgressBar1; // how far playback has come, in percent
+    TTimer *Timer1; // moves the percent bar every 100 ms while a file plays
+    QAction *Move1; // File > Move...
+    TRzPanel *RzPanel5; // the bottom of the left pane, holding the volume selector
+    TDriveComboBox *DriveComboBox1; // the volume selector
+    TSpeedButton *SBCopy; // the Copy button
+    QAction *Copy1; // File > Copy...
+    QAction *Index1; // Help > Contents
+    QAction *N2; // the Help menu's line above About
+    QAction *N3; // the File menu's line above Exit
+    QAction *Options1; // File > Options...
+    TRzLauncher *Launcher; // starts the external editor on a double click
+
+    /// When on, a file whose play has ended starts again from its beginning.
+    bool LoopMode = false;
+    /// Path of the external WAV editor; empty when none is set.
+    QString EditorProgram;
+
+    // Playback, in MainFormPlayback.cpp.
+    /// Opens the selected file in the player and starts playing it from its beginning.
+    void DoPlayWav();
+    /// Closes the player, stops the progress timer and sets the bar to 0.
+    void HaltPlayback();
+    void FileListBox1Click(QObject *Sender);
+    void FileListBox1MouseUp(QObject *Sender, Qt::MouseButton Button,
+                             Qt::KeyboardModifiers Shift, int X, int Y);
+    void MediaPlayer1Notify(QObject *Sender);
+    void Timer1Timer(QObject *Sender);
+
+    // The file commands, in MainFormFileCommands.cpp.
+    void SBDeleteClick(QObject *Sender);
+    void SBRenameClick(QObject *Sender);
+    void SBMoveClick(QObject *Sender);
+    void SBCopyClick(QObject *Sender);
+
+    // Settings and the editor, in MainFormSettings.cpp.
+    void FormShow(QObject *Sender);
+    void Options1Click(QObject *Sender);
+    void FileListBox1DblClick(QObject *Sender);
+
+    // Help, in MainFormHelp.cpp.
+    void Index1Click(QObject *Sender);
+    void About1Click(QObject *Sender);
+
+    // The window's life, in MainForm.cpp.
+    void Exit1Click(QObject *Sender);
+    void FormClose(QObject *Sender);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void createPanels();
+    void createButtons();
+    void createBrowsers();
+    void createPlayback();
+    void createMenu();
+    void connectEvents();
+    void startInCurrentFolder();
+    void centerOnScreen();
+    /// The selected file's path; with none selected, says there is nothing to @p verb
+    /// and gives an empty path.
+    QString selectedFileFor(const QString &verb);
+
+    bool m_shown = false;
+};

@@ -1,0 +1,120 @@
+// The Delete, Rename, Move and Copy commands of the main window.
+#include "app/mainform/MainForm.h"
+
+#include "commands/Copyform.h"
+#include "commands/PathParts.h"
+#include "commands/Rename.h"
+#include "platform/browsers/DirectoryListBox.h"
+#include "platform/browsers/FileListBox.h"
+#include "platform/files/FileOperations.h"
+#include "platform/forms/MessageDialog.h"
+
+#include <QLineEdit>
+
+QString TMainForm::selectedFileFor(const QString &verb)
+{
+    const QString path = FileListBox1->FileName();
+    if (path.isEmpty()) {
+        MessageDlg(QStringLiteral("Nothing to ") + verb + QLatin1Char('!'), mtInformation);
+        FileListBox1->repaintNow();
+    }
+    return path;
+}
+
+void TMainForm::SBDeleteClick(QObject *)
+{
+    const QString path = selectedFileFor(QStringLiteral("delete"));
+    if (path.isEmpty())
+        return;
+    // The player must let go of the file before it goes.
+    HaltPlayback();
+    const QString question = QStringLiteral("Delete ") + PathParts::split(path).name
+        + QLatin1Char('?');
+    if (MessageDlg(question, mtConfirmation) == mrYes) {
+        const int index = FileListBox1->ItemIndex();
+        const int top = FileListBox1->TopIndex();
+        FileOperations::DeleteFile(path);
+        FileListBox1->rereadFolder();
+        // The item that followed the deleted one now stands at its index; past the
+        // end, the new last item (none in an emptied list).
+        FileListBox1->setItemIndex(index >= FileListBox1->Count() ? index - 1 : index);
+        FileListBox1->setTopIndex(top);
+    }
+    FileListBox1->repaintNow();
+}
+
+void TMainForm::SBRenameClick(QObject *)
+{
+    const QString path = selectedFileFor(QStringLiteral("rename"));
+    if (path.isEmpty())
+        return;
+    HaltPlayback();
+    const PathParts parts = PathParts::split(path);
+    int top;
+    int index;
+    {
+        TRenameForm RenameForm(this);
+        RenameForm.FromName->setText(parts.name);
+        RenameForm.ToName->setText(parts.name);
+        RenameForm.ShowModal();
+        top = FileListBox1->TopIndex();
+        index = FileListBox1->ItemIndex();
+        // The new name is taken exactly as typed: the system's refusal is the only test.
+        if (RenameForm.ModalResult() == mrOk
+            && !FileOperations::MoveFile(path, parts.folder + RenameForm.ToName->text()))
+            MessageDlg(QStringLiteral("Couldn't rename file."), mtError);
+    }
+    FileListBox1->rereadFolder();
+    // The same place in the list, not the renamed file, which may have moved or left it.
+    FileListBox1->setTopIndex(top);
+    FileListBox1->setItemIndex(index);
+    FileListBox1->takeFocus();
+    FileListBox1->repaintNow();
+}
+
+void TMainForm::SBMoveClick(QObject *)
+{
+    const QString path = selectedFileFor(QStringLiteral("move"));
+    if (path.isEmpty())
+        return;
+    HaltPlayback();
+    const PathParts parts = PathParts::split(path);
+    int top;
+    {
+        TMoveForm MoveForm(this);
+        top = FileListBox1->TopIndex();
+        if (MoveForm.ShowModal() == mrOk) {
+            QString folder = MoveForm.DirectoryListBox1->Directory();
+            if (!folder.endsWith(QLatin1Char('/')))
+                folder += QLatin1Char('/');
+            if (!FileOperations::MoveFile(parts.folder + parts.name, folder + parts.name))
+                MessageDlg(QStringLiteral("Couldn't move file!"), mtError);
+        }
+    }
+    // Also brings the current folder back to the one the main window lists.
+    FileListBox1->rereadFolder();
+    FileListBox1->setTopIndex(top);
+    FileListBox1->repaintNow();
+}
+
+void TMainForm::SBCopyClick(QObject *)
+{
+    const QString source = selectedFileFor(QStringLiteral("copy"));
+    if (source.isEmpty())
+        return;
+    HaltPlayback();
+    {
+        // Released on every way out, an I/O error of the copy included.
+        TMoveForm MoveForm(this);
+        MoveForm.setWindowTitle(QStringLiteral("Copy"));
+        if (MoveForm.ShowModal() == mrOk) {
+            QString folder = MoveForm.DirectoryListBox1->Directory();
+            if (folder.endsWith(QLatin1Char('/')))
+                folder.chop(1);
+            const QString destination
+                = folder + QLatin1Char('/') + PathParts::split(source).name;
+            FileOperations::CopyFileInBlocks(source, destination);
+        }
+    }
+    FileListBox1->repaintNow();
+}

@@ -1,0 +1,61 @@
+// Playback of the main window: the click, the right click, the completion notice, the
+// progress tick and the stop sequence.
+#include "app/mainform/MainForm.h"
+
+#include "app/ProgressPercent.h"
+#include "platform/browsers/FileListBox.h"
+#include "platform/audio/MediaPlayer.h"
+#include "platform/controls/RzProgressBar.h"
+#include "platform/forms/Timer.h"
+
+void TMainForm::DoPlayWav()
+{
+    MediaPlayer1->Close();
+    Timer1->setEnabled(false);
+    MediaPlayer1->setDeviceType(dtWaveAudio);
+    MediaPlayer1->setFileName(FileListBox1->FileName());
+    MediaPlayer1->Open();
+    Timer1->setEnabled(true);
+    ProgressBar1->setPercent(0);
+    MediaPlayer1->Play();
+}
+
+void TMainForm::FileListBox1Click(QObject *)
+{
+    LoopMode = false;
+    DoPlayWav();
+}
+
+void TMainForm::FileListBox1MouseUp(QObject *, Qt::MouseButton Button, Qt::KeyboardModifiers,
+                                    int X, int Y)
+{
+    if (Button != Qt::RightButton)
+        return;
+    FileListBox1->setItemIndex(FileListBox1->ItemAtPos(QPoint(X, Y), false));
+    LoopMode = true;
+    DoPlayWav();
+}
+
+void TMainForm::MediaPlayer1Notify(QObject *)
+{
+    // The notice may belong to a play that has since been closed: judge by the mode of
+    // whatever is open now.
+    if (MediaPlayer1->Mode() == mpStopped && LoopMode) {
+        MediaPlayer1->Rewind();
+        MediaPlayer1->Play();
+    }
+}
+
+void TMainForm::Timer1Timer(QObject *)
+{
+    const qint32 length = MediaPlayer1->Length();
+    const qint32 position = MediaPlayer1->Position();
+    ProgressBar1->setPercent(progressPercent(position, length));
+}
+
+void TMainForm::HaltPlayback()
+{
+    MediaPlayer1->Close();
+    Timer1->setEnabled(false);
+    ProgressBar1->setPercent(0);
+}

@@ -1,0 +1,47 @@
+// The main window's use of the settings file and of the external editor.
+#include "app/mainform/MainForm.h"
+
+#include "platform/browsers/FileListBox.h"
+#include "platform/ini/IniFile.h"
+#include "platform/audio/MediaPlayer.h"
+#include "platform/launch/RzLauncher.h"
+#include "platform/controls/RzProgressBar.h"
+#include "platform/forms/Timer.h"
+#include "settings/EditorFolder.h"
+#include "settings/Options.h"
+#include "settings/SettingsNames.h"
+
+void TMainForm::FormShow(QObject *)
+{
+    const TIniFile IniFile(SettingsNames::FileName);
+    EditorProgram = IniFile.ReadString(SettingsNames::Section, SettingsNames::EditorKey, QString());
+}
+
+void TMainForm::Options1Click(QObject *)
+{
+    {
+        TfrmOptions frmOptions(this);
+        frmOptions.ShowModal();
+    }
+    // Reloaded whichever button closed the dialog: a hand-edited Loop key takes effect here.
+    const TIniFile IniFile(SettingsNames::FileName);
+    LoopMode = IniFile.ReadBool(SettingsNames::Section, SettingsNames::LoopKey, false);
+    EditorProgram = IniFile.ReadString(SettingsNames::Section, SettingsNames::EditorKey, QString());
+}
+
+void TMainForm::FileListBox1DblClick(QObject *)
+{
+    if (EditorProgram.isEmpty())
+        return;
+    // The editor must find the file free: a playing file is stopped and let go first.
+    if (MediaPlayer1->Mode() == mpPlaying) {
+        MediaPlayer1->Stop();
+        Timer1->setEnabled(false);
+        ProgressBar1->setPercent(0);
+        MediaPlayer1->Close();
+    }
+    Launcher->ProgramName = EditorProgram;
+    Launcher->StartDir = editorFolder(EditorProgram);
+    Launcher->Parameters = FileListBox1->FileName();
+    Launcher->Launch();
+}

@@ -1,0 +1,246 @@
+#include "platform/audio/AudioOutput.h"
+
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/LibraryMessage.h"
+#include "platform/errors/Exception.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QString>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace {
+
+// What the device is asked for. SDL may change the rate, the channels and the period to
+// what the hardware takes; the format stays float32, which SDL converts if it must.
+constexpr int kWantedRate = 44100;
+constexpr int kWantedChannels = 2;
+// 512 frames is 11.6 ms at 44.1 kHz: the longest a new play waits for the device, and
+// the longest silence between two passes of a loop.
+constexpr Uint16 kWantedPeriod = 512;
+
+[[noreturn]] void noSoundDevice()
+{
+    QString reason = sdlErrorText();
+    if (reason.isEmpty())
+        reason = QStringLiteral("the sound system gives no reason");
+    throw EMCIDeviceError(QStringLiteral("No sound device: %1").arg(reason));
+}
+
+} // namespace
+
+AudioOutput &AudioOutput::instance()
+{
+    static AudioOutput output;
+    return output;
+}
+
+AudioOutput::AudioOutput() = default;
+
+AudioOutput::~AudioOutput()
+{
+    if (m_decoder.joinable()) {
+        m_quit.store(true);
+        SDL_SemPost(m_wake.get());
+        m_decoder.join();
+    }
+    // Its owner, the application object, may be gone already; the members close the rest.
+    delete m_endedNotifier.data();
+}
+
+AudioOutput::DeviceLock::DeviceLock(const AudioOutput &output)
+    : m_device(output.m_device.get())
+{
+    if (m_device)
+        SDL_LockAudioDevice(m_device);
+}
+
+AudioOutput::DeviceLock::~DeviceLock()
+{
+    if (m_device)
+        SDL_UnlockAudioDevice(m_device);
+}
+
+void AudioOutput::ensureDevice()
+{
+    watchForEndedPlays();
+    if (m_device && SDL_GetAudioDeviceStatus(m_device.get()) != SDL_AUDIO_STOPPED)
+        return;
+    if (!m_sdlAudio.isStarted()) {
+        // Qt owns the signals; SDL's audio needs none.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Tunewren");
+        SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Audition");
+        if (!m_sdlAudio.start())
+            noSoundDevice();
+    }
+    if (!m_wake) {
+        m_wake.reset(SDL_CreateSemaphore(0));
+        if (!m_wake)
+            noSoundDevice();
+    }
+    openDevice();
+    if (!m_decoder.joinable())
+        m_decoder = std::thread([this] { decoderLoop(); });
+}
+
+void AudioOutput::openDevice()
+{
+    if (m_device) {
+        // The device stopped working (unplugged, say): whatever played on it is over.
+        std::vector<std::shared_ptr<AudioSource>> sources;
+        {
+            std::lock_guard lock(m_sourcesMutex);
+            sources = m_sources;
+        }
+        for (const auto &source : sources)
+            source->stop(*this);
+        m_device.reset();
+    }
+
+    SDL_AudioSpec wanted {};
+    wanted.freq = kWantedRate;
+    wanted.format = AUDIO_F32SYS;
+    wanted.channels = kWantedChannels;
+    wanted.samples = kWantedPeriod;
+    wanted.callback = &AudioOutput::callback;
+    wanted.userdata = this;
+    SDL_AudioSpec obtained {};
+    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained,
+        SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE
+            | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    if (!device)
+        noSoundDevice();
+    m_spec = obtained;
+    m_scratch.assign(std::size_t(obtained.samples) * obtained.channels, 0.0f);
+    m_device.reset(device);
+    // It runs from now on, silent while nothing plays.
+    SDL_PauseAudioDevice(m_device.get(), 0);
+}
+
+void AudioOutput::watchForEndedPlays()
+{
+    if (!m_endedFd.isOpen()) {
+        m_endedFd = UniqueFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+        if (!m_endedFd.isOpen())
+            throw EMCIDeviceError(QStringLiteral("No sound device: %1")
+                                      .arg(QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    if (!m_endedNotifier && QCoreApplication::instance()) {
+        m_endedNotifier
+            = new QSocketNotifier(m_endedFd.get(), QSocketNotifier::Read, QCoreApplication::instance());
+        QObject::connect(m_endedNotifier.data(), &QSocketNotifier::activated,
+            m_endedNotifier.data(), [this] { postEndedPlays(); });
+    }
+}
+
+void AudioOutput::postEndedPlays()
+{
+    std::uint64_t count = 0;
+    if (::read(m_endedFd.get(), &count, sizeof count) < 0)
+        return; // nothing new: another wake-up read it already
+    std::vector<std::shared_ptr<AudioSource>> sources;
+    {
+        std::lock_guard lock(m_sourcesMutex);
+        sources = m_sources;
+    }
+    for (const auto &source : sources)
+        source->postEndedPlays();
+}
+
+void AudioOutput::attach(const std::shared_ptr<AudioSource> &source)
+{
+    {
+        std::lock_guard lock(m_sourcesMutex);
+        m_sources.push_back(source);
+    }
+    DeviceLock lock(*this);
+    m_active.push_back(source.get());
+}
+
+void AudioOutput::detach(const std::shared_ptr<AudioSource> &source)
+{
+    source->close(*this);
+    {
+        DeviceLock lock(*this);
+        m_active.erase(std::remove(m_active.begin(), m_active.end(), source.get()), m_active.end());
+    }
+    std::lock_guard lock(m_sourcesMutex);
+    m_sources.erase(std::remove(m_sources.begin(), m_sources.end(), source), m_sources.end());
+}
+
+void AudioOutput::wakeDecoder()
+{
+    if (m_wake)
+        SDL_SemPost(m_wake.get());
+}
+
+void SDLCALL AudioOutput::callback(void *userdata, Uint8 *stream, int length)
+{
+    auto *output = static_cast<AudioOutput *>(userdata);
+    const std::size_t frameBytes = std::size_t(output->m_spec.channels) * sizeof(float);
+    output->mix(reinterpret_cast<float *>(stream), std::size_t(length) / frameBytes);
+}
+
+void AudioOutput::mix(float *out, std::size_t frames)
+{
+    // Copies and adds only, into memory that exists already: no allocation, no lock
+    // (SDL holds the device lock around this call), no file access.
+    const std::size_t channels = std::size_t(m_spec.channels);
+    AudioSource::Wants wants;
+    bool written = false;
+    for (AudioSource *source : m_active) {
+        if (!written) {
+            const std::size_t got = source->render(out, frames, &wants);
+            if (got == 0)
+                continue;
+            std::memset(out + got * channels, 0, (frames - got) * channels * sizeof(float));
+            written = true;
+            continue;
+        }
+        // A second source at the same time (two players): mix through the scratch buffer.
+        const std::size_t chunk = std::max<std::size_t>(1, m_scratch.size() / channels);
+        for (std::size_t at = 0; at < frames;) {
+            const std::size_t want = std::min(chunk, frames - at);
+            const std::size_t got = source->render(m_scratch.data(), want, &wants);
+            float *target = out + at * channels;
+            for (std::size_t i = 0; i < got * channels; ++i)
+                target[i] += m_scratch[i];
+            if (got < want)
+                break;
+            at += got;
+        }
+    }
+    if (!written)
+        std::memset(out, 0, frames * channels * sizeof(float));
+    if (wants.decoding)
+        SDL_SemPost(m_wake.get());
+    if (wants.notice) {
+        const std::uint64_t one = 1;
+        // Cannot fail but on overflow of the counter, which a read resets long before.
+        [[maybe_unused]] const ssize_t sent = ::write(m_endedFd.get(), &one, sizeof one);
+    }
+}
+
+void AudioOutput::decoderLoop()
+{
+    std::vector<std::shared_ptr<AudioSource>> sources;
+    while (SDL_SemWait(m_wake.get()) == 0 && !m_quit.load()) {
+        {
+            std::lock_guard lock(m_sourcesMutex);
+            sources = m_sources;
+        }
+        for (const auto &source : sources)
+            source->service();
+        sources.clear();
+    }
+}

@@ -1,0 +1,287 @@
+#include "platform/audio/AudioSource.h"
+
+#include "platform/audio/AudioOutput.h"
+#include "platform/audio/AudioRing.h"
+#include "platform/audio/LibraryMessage.h"
+#include "platform/errors/Exception.h"
+#include "platform/audio/WavStream.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// About 0.37 s at 44.1 kHz (and at least that long at any rate): enough to ride out a
+// slow disk, small enough that a 3 GB file plays in a few hundred kilobytes.
+constexpr std::size_t kRingFrames = 16384;
+constexpr std::size_t kRingSecondsDivisor = 3;
+// Frames read from the file at a time.
+constexpr sf_count_t kBlockFrames = 2048;
+// The file's frames as they enter the converter.
+constexpr SDL_AudioFormat kFloat = AUDIO_F32SYS;
+
+bool sameSpec(const SDL_AudioSpec &a, const SDL_AudioSpec &b)
+{
+    return a.freq == b.freq && a.format == b.format && a.channels == b.channels
+        && a.samples == b.samples;
+}
+
+} // namespace
+
+AudioSource::AudioSource(std::unique_ptr<WavStream> stream, NoticeSink sink)
+    : m_lengthMs(stream->lengthMs())
+    , m_frames(stream->frames())
+    , m_fileRate(stream->sampleRate())
+    , m_fileChannels(stream->channels())
+    , m_stream(std::move(stream))
+    , m_sink(std::move(sink))
+{
+}
+
+AudioSource::~AudioSource() = default;
+
+void AudioSource::prepare(const SDL_AudioSpec &device, const QString &fileName)
+{
+    if (m_ring && sameSpec(device, m_spec))
+        return;
+    std::lock_guard lock(m_mutex);
+    SdlAudioStream converter;
+    if (m_fileRate != device.freq || m_fileChannels != device.channels || device.format != kFloat) {
+        converter.reset(SDL_NewAudioStream(
+            kFloat, Uint8(m_fileChannels), m_fileRate, device.format, device.channels, device.freq));
+        if (!converter) {
+            const QString reason = sdlErrorText();
+            throw EMCIDeviceError(
+                QStringLiteral("Cannot play \"%1\": the sound device cannot take its format (%2)")
+                    .arg(QFileInfo(fileName).fileName(), reason));
+        }
+    }
+    m_converter = std::move(converter);
+    m_decodeBuffer.assign(
+        m_converter ? std::size_t(kBlockFrames) * std::size_t(m_fileChannels) : 0, 0.0f);
+    const std::size_t ringFrames = std::max({ kRingFrames,
+        std::size_t(device.freq) / kRingSecondsDivisor, std::size_t(device.samples) * 4 });
+    m_ring = std::make_unique<AudioRing>(ringFrames, device.channels);
+    m_spec = device;
+    m_flushed = false;
+    m_decodeDone.store(false, std::memory_order_relaxed);
+}
+
+void AudioSource::play(AudioOutput &output)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        postDueEnds();
+        if (!m_stream)
+            return;
+        if (m_state.load(std::memory_order_acquire) == State::Playing) {
+            // The play under way goes on, now on behalf of this one; the one it
+            // replaces is over.
+            postNotice();
+            return;
+        }
+    }
+    // From here on only this thread could start a play, so the state stays as it was.
+    if (m_frames <= 0)
+        return;
+    try {
+        prepare(output.deviceFormat(), QString()); // a no-op unless the device changed since the open
+    } catch (const EMCIDeviceError &) {
+        return; // a play refused after a successful open raises nothing
+    }
+    std::unique_lock lock(m_mutex);
+    sf_count_t from
+        = m_state.load(std::memory_order_acquire) == State::Ended ? m_frames : m_stoppedFrame;
+    if (from >= m_frames)
+        from = 0;
+    if (!restartAt(from))
+        return;
+    // Enough for the first two device periods, so that the next callback finds sound
+    // even if the decoder thread is slow to wake; the decoder fills the rest.
+    decode(std::size_t(m_spec.samples) * 2);
+    {
+        AudioOutput::DeviceLock deviceLock(output);
+        m_startFrame = from;
+        m_consumed.store(0, std::memory_order_relaxed);
+        m_state.store(State::Playing, std::memory_order_release);
+    }
+    lock.unlock();
+    output.wakeDecoder();
+}
+
+void AudioSource::stop(AudioOutput &output)
+{
+    std::lock_guard lock(m_mutex);
+    postDueEnds();
+    {
+        AudioOutput::DeviceLock deviceLock(output);
+        if (m_state.load(std::memory_order_acquire) != State::Playing)
+            return;
+        m_stoppedFrame = playingFrame();
+        m_state.store(State::Stopped, std::memory_order_release);
+    }
+    postNotice();
+}
+
+void AudioSource::rewind(AudioOutput &output)
+{
+    stop(output);
+    std::lock_guard lock(m_mutex);
+    m_stoppedFrame = 0;
+    m_state.store(State::Stopped, std::memory_order_release); // also from the end of a play
+}
+
+void AudioSource::close(AudioOutput &output)
+{
+    std::lock_guard lock(m_mutex);
+    bool wasPlaying = false;
+    {
+        AudioOutput::DeviceLock deviceLock(output);
+        wasPlaying = m_state.load(std::memory_order_acquire) == State::Playing;
+        if (wasPlaying)
+            m_stoppedFrame = playingFrame();
+        m_state.store(State::Stopped, std::memory_order_release);
+    }
+    postDueEnds();
+    if (wasPlaying)
+        postNotice();
+    m_sink = nullptr;
+    m_stream.reset(); // the file is closed now, not when the last reference goes
+}
+
+qint32 AudioSource::positionMs() const
+{
+    sf_count_t frame = m_stoppedFrame;
+    switch (m_state.load(std::memory_order_acquire)) {
+    case State::Ended:
+        frame = m_frames; // exactly the length, so that a progress bar reads 100
+        break;
+    case State::Playing:
+        frame = playingFrame();
+        break;
+    case State::Stopped:
+        break;
+    }
+    // The same rounding as the length, so that the end position equals it.
+    if (frame <= 0 || m_fileRate <= 0)
+        return 0;
+    const sf_count_t seconds = frame / m_fileRate;
+    const sf_count_t ms = seconds * 1000 + (frame % m_fileRate) * 1000 / m_fileRate;
+    return qint32(std::min<sf_count_t>(ms, m_lengthMs));
+}
+
+void AudioSource::postEndedPlays()
+{
+    std::lock_guard lock(m_mutex);
+    postDueEnds();
+}
+
+void AudioSource::service()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_stream && m_ring && m_state.load(std::memory_order_acquire) == State::Playing)
+        decode(m_ring->capacity());
+}
+
+std::size_t AudioSource::render(float *out, std::size_t frames, Wants *wants)
+{
+    if (m_state.load(std::memory_order_acquire) != State::Playing)
+        return 0;
+    const std::size_t got = m_ring->read(out, frames);
+    m_consumed.fetch_add(got, std::memory_order_relaxed);
+    if (m_ring->readable() == 0 && m_decodeDone.load(std::memory_order_acquire)
+        && m_ring->readable() == 0) {
+        // The device has taken the last frame of the file.
+        m_state.store(State::Ended, std::memory_order_release);
+        m_endCount.fetch_add(1, std::memory_order_release);
+        wants->notice = true;
+    } else if (m_ring->readable() < m_ring->capacity() / 2
+        && !m_decodeDone.load(std::memory_order_relaxed)) {
+        wants->decoding = true;
+    }
+    return got;
+}
+
+sf_count_t AudioSource::playingFrame() const
+{
+    const auto consumed = sf_count_t(m_consumed.load(std::memory_order_relaxed));
+    sf_count_t frame = m_startFrame;
+    if (m_spec.freq == m_fileRate)
+        frame += consumed;
+    else if (m_spec.freq > 0)
+        frame += consumed * m_fileRate / m_spec.freq;
+    return std::min(frame, m_frames);
+}
+
+bool AudioSource::restartAt(sf_count_t frame)
+{
+    if (!m_stream->seek(frame))
+        return false;
+    m_ring->clear();
+    if (m_converter)
+        SDL_AudioStreamClear(m_converter.get());
+    m_flushed = false;
+    m_decodeDone.store(false, std::memory_order_relaxed);
+    return true;
+}
+
+std::size_t AudioSource::decode(std::size_t deviceFrames)
+{
+    const std::size_t deviceFrameBytes = std::size_t(m_spec.channels) * sizeof(float);
+    std::size_t added = 0;
+    while (added < deviceFrames && !m_decodeDone.load(std::memory_order_relaxed)) {
+        std::size_t room = 0;
+        float *target = m_ring->writeSpan(&room);
+        room = std::min(room, deviceFrames - added);
+        if (room == 0)
+            break;
+        if (!m_converter) {
+            const sf_count_t got
+                = m_stream->read(target, std::min<sf_count_t>(sf_count_t(room), kBlockFrames));
+            if (got == 0) {
+                m_decodeDone.store(true, std::memory_order_release);
+                break;
+            }
+            m_ring->commit(std::size_t(got));
+            added += std::size_t(got);
+            continue;
+        }
+        int got = 0;
+        const int available = SDL_AudioStreamAvailable(m_converter.get());
+        if (std::size_t(available) >= deviceFrameBytes) {
+            const std::size_t want = std::min(room, std::size_t(available) / deviceFrameBytes);
+            got = SDL_AudioStreamGet(m_converter.get(), target, int(want * deviceFrameBytes));
+        }
+        if (got > 0) {
+            m_ring->commit(std::size_t(got) / deviceFrameBytes);
+            added += std::size_t(got) / deviceFrameBytes;
+        } else if (got < 0 || m_flushed) {
+            m_decodeDone.store(true, std::memory_order_release);
+        } else {
+            const sf_count_t read = m_stream->read(m_decodeBuffer.data(), kBlockFrames);
+            const int bytes = int(read * m_fileChannels * sf_count_t(sizeof(float)));
+            if (read == 0 || SDL_AudioStreamPut(m_converter.get(), m_decodeBuffer.data(), bytes) != 0) {
+                SDL_AudioStreamFlush(m_converter.get());
+                m_flushed = true;
+            }
+        }
+    }
+    return added;
+}
+
+void AudioSource::postDueEnds()
+{
+    const quint32 ends = m_endCount.load(std::memory_order_acquire);
+    while (m_endsPosted != ends) {
+        ++m_endsPosted;
+        postNotice();
+    }
+}
+
+void AudioSource::postNotice()
+{
+    if (m_sink)
+        m_sink();
+}

@@ -1,0 +1,206 @@
+#include "platform/audio/WavStream.h"
+
+#include "platform/audio/LibraryMessage.h"
+#include "platform/errors/Exception.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Beyond these the header is taken for damaged: no real recording has them, and a
+// converter built for them would be absurd.
+constexpr int kMaxSampleRate = 1'536'000;
+// Below this, SDL's converter swells each block it holds by the ratio to the device's
+// rate: a header saying 1 Hz took a gigabyte and seconds per block.
+constexpr int kMinSampleRate = 1000;
+constexpr int kMaxChannels = 8; // what SDL's converter can mix down
+
+QString systemText(int err)
+{
+    char buffer[256];
+    // The GNU strerror_r returns the text, which may or may not be in buffer.
+    const char *text = strerror_r(err, buffer, sizeof buffer);
+    return withoutFullStop(QString::fromLocal8Bit(text));
+}
+
+[[noreturn]] void refuse(const QString &path, const QString &reason)
+{
+    QString name = QFileInfo(path).fileName();
+    if (name.isEmpty())
+        name = path;
+    throw EMCIDeviceError(QStringLiteral("Cannot play \"%1\": %2").arg(name, reason));
+}
+
+QString reasonForErrno(int err)
+{
+    switch (err) {
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("the file does not exist");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("no permission to read the file");
+    case EISDIR:
+        return QStringLiteral("it is a folder, not a WAV file");
+    default:
+        return QStringLiteral("the file cannot be opened (%1)").arg(systemText(err));
+    }
+}
+
+bool isWavFamily(int format)
+{
+    switch (format & SF_FORMAT_TYPEMASK) {
+    case SF_FORMAT_WAV:
+    case SF_FORMAT_WAVEX:
+    case SF_FORMAT_RF64:
+    case SF_FORMAT_W64:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString majorFormatName(int format)
+{
+    SF_FORMAT_INFO info {};
+    info.format = format & SF_FORMAT_TYPEMASK;
+    if (sf_command(nullptr, SFC_GET_FORMAT_INFO, &info, sizeof info) != 0 || !info.name)
+        return QString();
+    return QString::fromUtf8(info.name);
+}
+
+} // namespace
+
+WavStream::WavStream(int fd, SNDFILE *file, const SF_INFO &info)
+    : m_fd(fd)
+    , m_file(file, &sf_close)
+    , m_info(info)
+{
+}
+
+WavStream::~WavStream() = default;
+
+std::unique_ptr<WavStream> WavStream::open(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    // O_NONBLOCK so that a FIFO under a .wav name cannot hang the open; it is cleared
+    // again once the file is known to be a regular one.
+    UniqueFd fd(::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0)
+        refuse(path, reasonForErrno(errno));
+
+    struct stat st { };
+    if (::fstat(fd.get(), &st) != 0)
+        refuse(path, reasonForErrno(errno));
+    if (S_ISDIR(st.st_mode))
+        refuse(path, reasonForErrno(EISDIR));
+    if (!S_ISREG(st.st_mode))
+        refuse(path, QStringLiteral("it is not a regular file"));
+    if (st.st_size == 0)
+        refuse(path, QStringLiteral("the file is empty"));
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+
+    SF_INFO info {};
+    SNDFILE *file = sf_open_fd(fd.get(), SFM_READ, &info, SF_FALSE);
+    if (!file) {
+        const int code = sf_error(nullptr);
+        const QString words = withoutFullStop(QString::fromUtf8(sf_strerror(nullptr)));
+        switch (code) {
+        case SF_ERR_UNRECOGNISED_FORMAT:
+            refuse(path, QStringLiteral("it is not a WAV file"));
+        case SF_ERR_SYSTEM:
+            refuse(path, QStringLiteral("the file cannot be read (%1)").arg(words));
+        case SF_ERR_UNSUPPORTED_ENCODING:
+            refuse(path, QStringLiteral("its sound encoding is not supported (%1)").arg(words));
+        default:
+            refuse(path, QStringLiteral("the file is damaged or cut short (%1)").arg(words));
+        }
+    }
+    std::unique_ptr<SNDFILE, decltype(&sf_close)> owner(file, &sf_close);
+
+    if (!isWavFamily(info.format)) {
+        const QString name = majorFormatName(info.format);
+        refuse(path,
+            name.isEmpty() ? QStringLiteral("it is not a WAV file")
+                           : QStringLiteral("it is not a WAV file but %1").arg(name));
+    }
+    if (info.samplerate < kMinSampleRate || info.samplerate > kMaxSampleRate)
+        refuse(path,
+            QStringLiteral("the file is damaged (sample rate of %1 Hz)").arg(info.samplerate));
+    if (info.channels <= 0 || info.channels > kMaxChannels)
+        refuse(path,
+            QStringLiteral("it has %1 channels, at most %2 can be played")
+                .arg(info.channels)
+                .arg(kMaxChannels));
+    if (info.frames < 0)
+        info.frames = 0;
+
+    return std::unique_ptr<WavStream>(new WavStream(fd.release(), owner.release(), info));
+}
+
+qint32 WavStream::framesToMs(sf_count_t frames) const
+{
+    if (frames <= 0 || m_info.samplerate <= 0)
+        return 0;
+    constexpr sf_count_t limit = std::numeric_limits<qint32>::max();
+    // frames * 1000 could overflow for absurd headers; divide first when it would.
+    const sf_count_t rate = m_info.samplerate;
+    const sf_count_t seconds = frames / rate;
+    if (seconds > limit / 1000)
+        return std::numeric_limits<qint32>::max();
+    const sf_count_t ms = seconds * 1000 + (frames % rate) * 1000 / rate;
+    return ms > limit ? std::numeric_limits<qint32>::max() : qint32(ms);
+}
+
+sf_count_t WavStream::read(float *buffer, sf_count_t frames)
+{
+    const sf_count_t got = sf_readf_float(m_file.get(), buffer, frames);
+    if (got <= 0)
+        return 0;
+    m_position += got;
+    return got;
+}
+
+bool WavStream::seek(sf_count_t frame)
+{
+    if (frame == m_position)
+        return true;
+    if (m_info.seekable && sf_seek(m_file.get(), frame, SEEK_SET) == frame) {
+        m_position = frame;
+        return true;
+    }
+    if (frame < m_position && !reopenAtStart())
+        return false;
+    std::vector<float> skipped(std::size_t(1024) * std::size_t(m_info.channels));
+    while (m_position < frame) {
+        if (read(skipped.data(), std::min<sf_count_t>(1024, frame - m_position)) == 0)
+            return false;
+    }
+    return true;
+}
+
+bool WavStream::reopenAtStart()
+{
+    if (::lseek(m_fd.get(), 0, SEEK_SET) != 0)
+        return false;
+    SF_INFO info {};
+    SNDFILE *file = sf_open_fd(m_fd.get(), SFM_READ, &info, SF_FALSE);
+    if (!file)
+        return false;
+    m_file.reset(file);
+    m_position = 0;
+    return true;
+}

@@ -1,0 +1,136 @@
+#include "platform/browsers/DirectoryListBox.h"
+
+#include "platform/forms/EventGuard.h"
+#include "platform/browsers/FileListBox.h"
+#include "platform/browsers/FolderListDelegate.h"
+#include "platform/files/FolderPath.h"
+#include "platform/files/FolderReader.h"
+#include "platform/volumes/MountTable.h"
+#include "platform/controls/Pictures.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QKeyEvent>
+
+namespace {
+
+const QString OpenPicture = QStringLiteral("folder-open");
+const QString CurrentPicture = QStringLiteral("folder-current");
+const QString ClosedPicture = QStringLiteral("folder-closed");
+
+} // namespace
+
+TDirectoryListBox::TDirectoryListBox(QWidget *parent)
+    : QListWidget(parent)
+{
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setItemDelegate(new FolderListDelegate(this));
+    setIconSize(QSize(16, 16));
+    setUniformItemSizes(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(this, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem *) { openHighlightedLine(); });
+}
+
+QString TDirectoryListBox::Directory() const
+{
+    return m_directory;
+}
+
+void TDirectoryListBox::setDirectory(const QString &folder)
+{
+    const QString target = FolderPath::absolute(folder);
+    if (target == m_directory)
+        return;
+    const QString previous = QDir::currentPath();
+    FolderPath::makeCurrent(target);
+    try {
+        const std::vector<QString> subFolders = FolderReader::subFolders(target);
+        if (m_fileList)
+            m_fileList->setDirectory(target);
+        showLines(target, subFolders);
+    } catch (...) {
+        // Both lists stay where they were, so the process goes back to its folder too.
+        QDir::setCurrent(previous);
+        throw;
+    }
+    m_directory = target;
+    Q_EMIT Change();
+}
+
+void TDirectoryListBox::setFileList(TFileListBox *fileList)
+{
+    m_fileList = fileList;
+    if (m_fileList && !m_directory.isEmpty())
+        m_fileList->setDirectory(m_directory);
+}
+
+void TDirectoryListBox::OpenLine(int row)
+{
+    const QListWidgetItem *line = item(row);
+    if (!line)
+        return;
+    setDirectory(line->data(FolderListDelegate::PathRole).toString());
+}
+
+void TDirectoryListBox::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    // In a dialog Enter belongs to the default button; the base class passes it on.
+    if (!enter || qobject_cast<QDialog *>(window())) {
+        QListWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    openHighlightedLine();
+}
+
+void TDirectoryListBox::openHighlightedLine()
+{
+    guarded([this] { OpenLine(currentRow()); });
+}
+
+void TDirectoryListBox::showLines(const QString &folder, const std::vector<QString> &subFolders)
+{
+    const QList<Volume> volumes = MountTable::read();
+    const int holder = MountTable::indexHolding(volumes, folder);
+    const QString root = holder >= 0 ? volumes.at(holder).mountPoint : QStringLiteral("/");
+    const QStringList steps = folder.mid(root.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+
+    setUpdatesEnabled(false);
+    clear();
+    addLine(root, root, 0, steps.isEmpty() ? CurrentPicture : OpenPicture);
+    QString path = root;
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        path = FolderPath::child(path, steps.at(i));
+        const bool isCurrent = i + 1 == steps.size();
+        addLine(steps.at(i), path, int(i) + 1, isCurrent ? CurrentPicture : OpenPicture);
+    }
+    const int currentLine = count() - 1;
+    const int subFolderDepth = int(steps.size()) + 1;
+    for (const QString &name : subFolders)
+        addLine(name, FolderPath::child(folder, name), subFolderDepth, ClosedPicture);
+    setCurrentRow(currentLine);
+    setUpdatesEnabled(true);
+}
+
+void TDirectoryListBox::addLine(const QString &text, const QString &path, int depth,
+                                const QString &picture)
+{
+    auto *line = new QListWidgetItem(text);
+    line->setIcon(this->picture(picture));
+    line->setData(FolderListDelegate::PathRole, path);
+    line->setData(FolderListDelegate::DepthRole, depth);
+    line->setData(FolderListDelegate::PictureRole, picture);
+    addItem(line);
+}
+
+QIcon TDirectoryListBox::picture(const QString &name)
+{
+    // Rendering an SVG per line would make a large folder slow to open.
+    auto found = m_pictures.constFind(name);
+    if (found == m_pictures.constEnd())
+        found = m_pictures.insert(name, Pictures::icon(name, QSize(16, 16)));
+    return *found;
+}

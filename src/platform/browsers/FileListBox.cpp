@@ -1,0 +1,206 @@
+#include "platform/browsers/FileListBox.h"
+
+#include "platform/browsers/FileListModel.h"
+#include "platform/files/FileMask.h"
+#include "platform/files/FolderPath.h"
+#include "platform/files/FolderReader.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+TFileListBox::TFileListBox(QWidget *parent)
+    : QListView(parent)
+    , m_model(new FileListModel(this))
+    , m_mask(QStringLiteral("*.wav"))
+{
+    setModel(m_model);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // One row height for all lets the view lay out a hundred thousand rows without asking
+    // each one for its size.
+    setUniformItemSizes(true);
+    // TopIndex is the scroll bar's value only while the view scrolls by whole items.
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+TFileListBox::~TFileListBox() = default;
+
+QString TFileListBox::Mask() const
+{
+    return m_mask;
+}
+
+void TFileListBox::setMask(const QString &mask)
+{
+    if (mask == m_mask)
+        return;
+    m_mask = mask;
+    if (!m_directory.isEmpty())
+        reload(m_directory);
+}
+
+QString TFileListBox::Directory() const
+{
+    return m_directory;
+}
+
+void TFileListBox::setDirectory(const QString &folder)
+{
+    const QString target = FolderPath::absolute(folder);
+    if (target == m_directory)
+        return;
+    reload(target);
+}
+
+QString TFileListBox::FileName() const
+{
+    const int row = ItemIndex();
+    return row < 0 ? QString() : FolderPath::child(m_directory, m_model->name(row));
+}
+
+int TFileListBox::ItemIndex() const
+{
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+void TFileListBox::setItemIndex(int index)
+{
+    if (index == ItemIndex())
+        return;
+    if (index >= 0 && index < Count())
+        selectRow(index);
+    else
+        selectionModel()->clear();
+}
+
+int TFileListBox::TopIndex() const
+{
+    if (Count() == 0)
+        return 0;
+    // The scroll range is only right once a pending layout has run.
+    const_cast<TFileListBox *>(this)->executeDelayedItemsLayout();
+    return verticalScrollBar()->value();
+}
+
+void TFileListBox::setTopIndex(int index)
+{
+    executeDelayedItemsLayout();
+    verticalScrollBar()->setValue(index);
+}
+
+int TFileListBox::Count() const
+{
+    return m_model->rowCount();
+}
+
+QString TFileListBox::Item(int index) const
+{
+    return index >= 0 && index < Count() ? m_model->name(index) : QString();
+}
+
+void TFileListBox::rereadFolder()
+{
+    if (!m_directory.isEmpty())
+        reload(m_directory);
+}
+
+void TFileListBox::repaintNow()
+{
+    viewport()->repaint();
+}
+
+void TFileListBox::takeFocus()
+{
+    setFocus(Qt::OtherFocusReason);
+}
+
+int TFileListBox::ItemAtPos(QPoint point, bool existing) const
+{
+    if (!viewport()->rect().contains(point))
+        return -1;
+    const_cast<TFileListBox *>(this)->executeDelayedItemsLayout();
+    const int count = Count();
+    for (int row = TopIndex(); row < count; ++row) {
+        const QRect rect = visualRect(m_model->index(row));
+        if (rect.contains(point))
+            return row;
+        if (rect.top() > point.y())
+            break; // rows only go further down from here
+    }
+    return existing ? -1 : count;
+}
+
+void TFileListBox::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+    // Only the left button selects: a right click must find the selection untouched, since
+    // its handler asks for the item under the pointer itself.
+    if (event->button() != Qt::LeftButton)
+        return;
+    const int row = ItemAtPos(event->position().toPoint(), true);
+    if (row < 0)
+        return;
+    selectRow(row);
+    Q_EMIT Click();
+}
+
+void TFileListBox::mouseReleaseEvent(QMouseEvent *event)
+{
+    event->accept();
+    const QPoint point = event->position().toPoint();
+    Q_EMIT MouseUp(event->button(), event->modifiers(), point.x(), point.y());
+}
+
+void TFileListBox::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    event->accept();
+    if (event->button() != Qt::LeftButton)
+        return;
+    const int row = ItemAtPos(event->position().toPoint(), true);
+    if (row < 0)
+        return;
+    // The second press can land on the next row; it selects that row like any click.
+    if (row != ItemIndex()) {
+        selectRow(row);
+        Q_EMIT Click();
+    }
+    Q_EMIT DblClick();
+}
+
+void TFileListBox::mouseMoveEvent(QMouseEvent *event)
+{
+    // Dragging with a button held must not carry the selection along unannounced.
+    event->accept();
+}
+
+void TFileListBox::keyPressEvent(QKeyEvent *event)
+{
+    const int before = ItemIndex();
+    // Taking the focus makes the first row current without selecting it; the first move
+    // must land on that row, not the one after it.
+    if (before < 0)
+        selectionModel()->clearCurrentIndex();
+    QListView::keyPressEvent(event);
+    const int after = ItemIndex();
+    if (after >= 0 && after != before)
+        Q_EMIT Click();
+}
+
+void TFileListBox::reload(const QString &folder)
+{
+    FolderPath::makeCurrent(folder);
+    // Read into a fresh vector so that a refused read leaves the list as it was.
+    std::vector<QString> names = FolderReader::files(folder, FileMask(m_mask));
+    m_directory = folder;
+    m_model->setNames(std::move(names));
+    executeDelayedItemsLayout();
+    verticalScrollBar()->setValue(0);
+}
+
+void TFileListBox::selectRow(int row)
+{
+    selectionModel()->setCurrentIndex(m_model->index(row), QItemSelectionModel::ClearAndSelect);
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QListView>
+#include <QString>
+
+class FileListModel;
+
+/// The list of the files of one folder that match a mask ("*.wav"), sorted without
+/// regard to case, single selection, no pictures, rows 16 pixels high.
+class TFileListBox : public QListView
+{
+    Q_OBJECT
+public:
+    explicit TFileListBox(QWidget *parent = nullptr);
+    ~TFileListBox() override;
+
+    QString Mask() const;
+    void setMask(const QString &mask);
+
+    /// The folder the list shows (absolute; no trailing "/" except the root).
+    QString Directory() const;
+    /// Moves the list to @p folder and re-reads it, unless it already shows that folder.
+    /// Raises EInOutError when the system refuses the folder; the list then stays as it was.
+    void setDirectory(const QString &folder);
+
+    /// Full path of the selected file; empty when nothing is selected.
+    QString FileName() const;
+    /// Index of the selected item, -1 when none.
+    int ItemIndex() const;
+    /// Selects item @p index (-1 or an index past the end selects nothing). Never emits Click().
+    void setItemIndex(int index);
+    /// Index of the first visible item.
+    int TopIndex() const;
+    /// Scrolls so that @p index is the first visible item.
+    void setTopIndex(int index);
+    /// Number of items.
+    int Count() const;
+    /// The text of item @p index.
+    QString Item(int index) const;
+
+    /// Makes the list's folder the current folder, then reads it again. Afterwards nothing is
+    /// selected and the top index is 0. Raises EInOutError; the list then stays as it was.
+    void rereadFolder();
+    /// Redraws the list at once.
+    void repaintNow();
+    /// Gives the list the keyboard focus.
+    void takeFocus();
+    /// The item at @p point (viewport coordinates): -1 outside the client area; else the
+    /// item whose row holds the point, or, below the last item, -1 when @p existing is set
+    /// and the item count when it is not.
+    int ItemAtPos(QPoint point, bool existing) const;
+
+Q_SIGNALS:
+    /// A left click on an item (also the selected one) or a keyboard move of the selection.
+    void Click();
+    /// A double click on an item.
+    void DblClick();
+    /// Any mouse button released over the list, in viewport coordinates.
+    void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+    void reload(const QString &folder);
+    void selectRow(int row);
+
+    FileListModel *m_model;
+    QString m_directory;
+    QString m_mask;
+};

@@ -1,0 +1,16 @@
+#include "platform/controls/SpeedButton.h"
+
+#include "platform/controls/Pictures.h"
+
+TSpeedButton::TSpeedButton(QWidget *parent)
+    : QToolButton(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+}
+
+void TSpeedButton::setGlyph(const QString &name, int size)
+{
+    setIcon(Pictures::icon(name, QSize(size, size)));
+    setIconSize(QSize(size, size));
+}

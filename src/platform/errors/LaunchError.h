@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/errors/ErrorCodes.h"
+#include "platform/errors/Exception.h"
+
+/// A program could not be started. The code picks the message from the launcher's table;
+/// a code without a row there gives an empty message.
+class ELaunchError : public Exception
+{
+public:
+    /// Codes from this number up carry a system error (errno) that has no row of its own.
+    static constexpr int UnlistedBase = LaunchErrorCode::UnlistedBase;
+
+    explicit ELaunchError(int code);
+
+    /// Maps a failed start's errno onto the table: a missing program is 2, a missing or
+    /// non-folder step on the way 3, no memory 8, a file the system cannot run 11;
+    /// anything else is UnlistedBase + errno.
+    static ELaunchError fromErrno(int err);
+
+    /// The table's text for @p code; empty when the table has no row for it.
+    static QString messageForCode(int code);
+
+    int ErrorCode() const noexcept { return m_code; }
+
+private:
+    int m_code;
+};

@@ -1,0 +1,91 @@
+#include "platform/files/FileOperations.h"
+
+#include "platform/errors/EInOutError.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+/// The folder and the last name of @p path, split at its last "/".
+struct FolderAndName {
+    QByteArray folder;
+    QByteArray name;
+};
+
+FolderAndName splitAtLastSlash(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return {QByteArrayLiteral("."), path};
+    return {slash == 0 ? QByteArrayLiteral("/") : path.left(slash), path.mid(slash + 1)};
+}
+
+// "x/a.wav" and "x/./a.wav" or "x//a.wav" name one entry; a hard link under another name,
+// or the same name in another folder, does not.
+bool namesSameEntry(const QByteArray &from, const QByteArray &to)
+{
+    if (from == to)
+        return true;
+    const FolderAndName a = splitAtLastSlash(from);
+    const FolderAndName b = splitAtLastSlash(to);
+    if (a.name != b.name || a.name.isEmpty() || a.name == "." || a.name == "..")
+        return false;
+    struct stat folderA;
+    struct stat folderB;
+    return ::stat(a.folder.constData(), &folderA) == 0 && ::stat(b.folder.constData(), &folderB) == 0
+        && folderA.st_dev == folderB.st_dev && folderA.st_ino == folderB.st_ino;
+}
+
+} // namespace
+
+void FileOperations::DeleteFile(const QString &path)
+{
+    if (::unlink(QFile::encodeName(path).constData()) != 0)
+        throw EInOutError::fromErrno(errno, path);
+}
+
+bool FileOperations::MoveFile(const QString &from, const QString &to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    struct stat st;
+    if (::lstat(source.constData(), &st) != 0)
+        return false;
+    if (namesSameEntry(source, target))
+        return true;
+    const int error = RenameNoReplace(source, target);
+    if (error == EXDEV)
+        return moveAcrossVolumes(source, target);
+    return error == 0;
+}
+
+int FileOperations::RenameNoReplace(const QByteArray &from, const QByteArray &to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    // A plain rename() would replace the target, so it is never the fallback.
+    if (errno == EINVAL || errno == ENOSYS)
+        return RenameByLink(from, to);
+    return errno;
+}
+
+int FileOperations::RenameByLink(const QByteArray &from, const QByteArray &to)
+{
+    // Flags 0: a symbolic link is moved as itself, as rename() would.
+    if (::linkat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), 0) != 0)
+        return errno;
+    if (::unlink(from.constData()) != 0) {
+        const int error = errno;
+        ::unlink(to.constData());
+        return error;
+    }
+    return 0;
+}

@@ -1,0 +1,47 @@
+#include "platform/files/FolderPath.h"
+
+#include "platform/errors/EInOutError.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <unistd.h>
+
+QString FolderPath::absolute(const QString &folder)
+{
+    return QDir::cleanPath(QDir::current().absoluteFilePath(folder));
+}
+
+QString FolderPath::child(const QString &folder, const QString &name)
+{
+    if (folder.endsWith(QLatin1Char('/')))
+        return folder + name;
+    return folder + QLatin1Char('/') + name;
+}
+
+bool FolderPath::isWithin(const QString &folder, const QString &outer)
+{
+    if (!folder.startsWith(outer))
+        return false;
+    // "/media/usb" holds "/media/usb/x" but not "/media/usb2".
+    return folder.size() == outer.size() || outer.endsWith(QLatin1Char('/'))
+        || folder.at(outer.size()) == QLatin1Char('/');
+}
+
+int FolderPath::innermostHolding(const QStringList &outers, const QString &folder)
+{
+    int best = -1;
+    for (int i = 0; i < outers.size(); ++i) {
+        const bool longer = best < 0 || outers.at(i).size() > outers.at(best).size();
+        if (longer && isWithin(folder, outers.at(i)))
+            best = i;
+    }
+    return best;
+}
+
+void FolderPath::makeCurrent(const QString &folder)
+{
+    if (::chdir(QFile::encodeName(folder).constData()) != 0)
+        throw EInOutError::fromErrno(errno, folder);
+}

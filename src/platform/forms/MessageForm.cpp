@@ -1,0 +1,101 @@
+#include "platform/forms/MessageForm.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace {
+
+struct KindLook {
+    QString caption;
+    QStyle::StandardPixmap icon;
+};
+
+KindLook lookOf(TMsgDlgType type)
+{
+    switch (type) {
+    case mtInformation: return {QStringLiteral("Information"), QStyle::SP_MessageBoxInformation};
+    case mtError: return {QStringLiteral("Error"), QStyle::SP_MessageBoxCritical};
+    case mtConfirmation: return {QStringLiteral("Confirm"), QStyle::SP_MessageBoxQuestion};
+    }
+    return {};
+}
+
+} // namespace
+
+TMessageForm::TMessageForm(const QString &text, TMsgDlgType type, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+{
+    const KindLook look = lookOf(type);
+    setWindowTitle(look.caption);
+    setModal(true);
+
+    auto *icon = new QLabel(this);
+    const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+    icon->setPixmap(style()->standardIcon(look.icon, nullptr, this).pixmap(iconSize));
+    icon->setAlignment(Qt::AlignTop);
+
+    auto *label = new QLabel(text, this);
+    label->setObjectName(QStringLiteral("MessageText"));
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const int half = screen->geometry().width() / 2;
+        const int natural = label->fontMetrics().horizontalAdvance(text) + 8;
+        label->setFixedWidth(qMin(half, natural));
+    }
+
+    auto *row = new QHBoxLayout;
+    row->addWidget(icon);
+    row->addWidget(label, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    QPushButton *defaultButton = nullptr;
+    if (type == mtConfirmation) {
+        defaultButton = addButton(QStringLiteral("&Yes"), mrYes);
+        m_cancelButton = addButton(QStringLiteral("&No"), mrNo);
+    } else {
+        defaultButton = addButton(QStringLiteral("OK"), mrOk);
+        m_cancelButton = defaultButton;
+    }
+    for (QPushButton *button : findChildren<QPushButton *>())
+        buttons->addWidget(button);
+    buttons->addStretch();
+    defaultButton->setDefault(true);
+    defaultButton->setFocus();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(row);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+QPushButton *TMessageForm::addButton(const QString &caption, int result)
+{
+    auto *button = new QPushButton(caption, this);
+    connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
+    return button;
+}
+
+void TMessageForm::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        m_cancelButton->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TMessageForm::reject()
+{
+    // Only the close box gets here: Escape presses the cancel button instead.
+    done(mrCancel);
+}

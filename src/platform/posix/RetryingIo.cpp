@@ -1,0 +1,39 @@
+#include "platform/posix/RetryingIo.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+ssize_t readRetrying(int fd, void *buffer, size_t size)
+{
+    ssize_t got;
+    do
+        got = ::read(fd, buffer, size);
+    while (got < 0 && errno == EINTR);
+    return got;
+}
+
+ssize_t writeOnce(int fd, const void *buffer, size_t size)
+{
+    ssize_t written;
+    do
+        written = ::write(fd, buffer, size);
+    while (written < 0 && errno == EINTR);
+    return written;
+}
+
+bool writeAll(int fd, const void *buffer, size_t size)
+{
+    const char *data = static_cast<const char *>(buffer);
+    while (size > 0) {
+        const ssize_t written = writeOnce(fd, data, size);
+        if (written < 0)
+            return false;
+        if (written == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        data += written;
+        size -= size_t(written);
+    }
+    return true;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+
+/// read(2) that starts again when a signal interrupts it: the byte count, 0 at the end,
+/// or -1 with errno set.
+ssize_t readRetrying(int fd, void *buffer, size_t size);
+
+/// One write(2), started again when a signal interrupts it: the byte count, which may be
+/// short (the caller reports a short write as an error of its own), or -1 with errno set.
+ssize_t writeOnce(int fd, const void *buffer, size_t size);
+
+/// Writes all @p size bytes, going on after short writes and interruptions. False, with
+/// errno set, when the system refuses; a write that makes no progress sets ENOSPC.
+bool writeAll(int fd, const void *buffer, size_t size);
