@@ -9,7 +9,7 @@ packages=(
   fonts-liberation
   xvfb xauth x11-utils
   desktop-file-utils appstream dpkg-dev file
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
 )
 
 missing=()

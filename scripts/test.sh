@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Tunewren with warnings as errors and runs every test:
-# the unit and GUI tests, the installed Debian package, the whole suite again under
-# AddressSanitizer + UndefinedBehaviorSanitizer and under ThreadSanitizer, and a short fuzz
-# run of the player. TUNEWREN_QUICK=1 runs the first part only.
+# Installs what is missing, checks that every C++ file is formatted, builds Tunewren with
+# warnings as errors and runs every test: the unit and GUI tests, the installed Debian
+# package, the whole suite again under AddressSanitizer + UndefinedBehaviorSanitizer and
+# under ThreadSanitizer, and a short fuzz run of the player. TUNEWREN_QUICK=1 runs the first part only.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build="$here/build-test"
 "$here/scripts/install-deps.sh"
+"$here/scripts/check-format.sh"
 
 start=$SECONDS
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DTUNEWREN_WERROR=ON >/dev/null
