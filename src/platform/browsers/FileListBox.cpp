@@ -133,14 +133,19 @@ int TFileListBox::ItemAtPos(QPoint point, bool existing) const
     return existing ? -1 : count;
 }
 
-void TFileListBox::mousePressEvent(QMouseEvent *event)
+int TFileListBox::rowUnderLeftButton(const QMouseEvent *event) const
 {
-    event->accept();
     // Only the left button selects: a right click must find the selection untouched, since
     // its handler asks for the item under the pointer itself.
     if (event->button() != Qt::LeftButton)
-        return;
-    const int row = ItemAtPos(event->position().toPoint(), true);
+        return -1;
+    return ItemAtPos(event->position().toPoint(), true);
+}
+
+void TFileListBox::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+    const int row = rowUnderLeftButton(event);
     if (row < 0)
         return;
     selectRow(row);
@@ -157,9 +162,7 @@ void TFileListBox::mouseReleaseEvent(QMouseEvent *event)
 void TFileListBox::mouseDoubleClickEvent(QMouseEvent *event)
 {
     event->accept();
-    if (event->button() != Qt::LeftButton)
-        return;
-    const int row = ItemAtPos(event->position().toPoint(), true);
+    const int row = rowUnderLeftButton(event);
     if (row < 0)
         return;
     // The second press can land on the next row; it selects that row like any click.

@@ -68,6 +68,8 @@ protected:
 private:
     void reload(const QString &folder);
     void selectRow(int row);
+    /// The existing item under a left-button event; -1 for other buttons and empty space.
+    int rowUnderLeftButton(const QMouseEvent *event) const;
 
     FileListModel *m_model;
     QString m_directory;
