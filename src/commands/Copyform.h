@@ -16,10 +16,10 @@ class TMoveForm : public TForm
 public:
     explicit TMoveForm(QWidget *owner);
 
-    TDirectoryListBox *DirectoryListBox1 = nullptr;
-    TRzPanel *RzPanel1 = nullptr;
-    TBitBtn *BitBtn1 = nullptr;
-    TDriveComboBox *DriveComboBox1 = nullptr;
-    QLabel *Label1 = nullptr;
-    TBitBtn *BitBtn2 = nullptr;
+    TDirectoryListBox *DirectoryListBox1 = nullptr; // the folders; the one opened is the destination
+    TRzPanel *RzPanel1 = nullptr; // the strip holding OK and Cancel
+    TBitBtn *BitBtn1 = nullptr; // OK
+    TDriveComboBox *DriveComboBox1 = nullptr; // the volume selector
+    QLabel *Label1 = nullptr; // "Select Location"
+    TBitBtn *BitBtn2 = nullptr; // Cancel
 };

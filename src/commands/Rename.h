@@ -15,13 +15,13 @@ class TRenameForm : public TForm
 public:
     explicit TRenameForm(QWidget *owner);
 
-    QLineEdit *FromName = nullptr;
-    QLabel *Label1 = nullptr;
-    QLabel *Label2 = nullptr;
-    TRzPanel *RzPanel1 = nullptr;
-    TBitBtn *BitBtn1 = nullptr;
-    TBitBtn *BitBtn2 = nullptr;
-    QLineEdit *ToName = nullptr;
+    QLineEdit *FromName = nullptr; // the file's present name, shown only
+    QLabel *Label1 = nullptr; // "Rename"
+    QLabel *Label2 = nullptr; // "To"
+    TRzPanel *RzPanel1 = nullptr; // the strip holding OK and Cancel
+    TBitBtn *BitBtn1 = nullptr; // OK
+    TBitBtn *BitBtn2 = nullptr; // Cancel
+    QLineEdit *ToName = nullptr; // the new name, as the user types it
 
 protected:
     /// Puts the focus into "To" with its whole text selected, so typing replaces the name.

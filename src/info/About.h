@@ -16,14 +16,14 @@ public:
     /// Lays the window out, hidden; @p owner is the window it belongs to.
     explicit TAboutForm(QWidget *owner);
 
-    TRzPanel *RzPanel1;
-    TBitBtn *BitBtn1;
-    QLabel *Image1;
-    TRzLabel *RzLabel1;
-    QLabel *Label1;
-    QLabel *Label2;
-    QLabel *Label3;
-    QLabel *Label4;
-    TBevel *Bevel1;
-    QLabel *Label5;
+    TRzPanel *RzPanel1; // the strip holding OK
+    TBitBtn *BitBtn1; // OK
+    QLabel *Image1; // the program's icon
+    TRzLabel *RzLabel1; // the program's name, recessed
+    QLabel *Label1; // the authors line
+    QLabel *Label2; // the version
+    QLabel *Label3; // the contact line
+    QLabel *Label4; // the updates line
+    TBevel *Bevel1; // the etched line above the closing text
+    QLabel *Label5; // the space below the line, left empty
 };

@@ -17,13 +17,13 @@ class TfrmOptions : public TForm
 public:
     explicit TfrmOptions(QWidget *owner);
 
-    QLineEdit *EditorPath;
-    QLabel *Label1;
-    TSpeedButton *sbBrowse;
-    TRzPanel *RzPanel1;
-    TBitBtn *BitBtn1;
-    TBitBtn *BitBtn2;
-    TOpenDialog *OpenDialog1;
+    QLineEdit *EditorPath; // the editor program's path
+    QLabel *Label1; // "WAV Editor Program - Double-click to activate."
+    TSpeedButton *sbBrowse; // opens the file dialog to pick the editor
+    TRzPanel *RzPanel1; // the strip holding OK and Cancel
+    TBitBtn *BitBtn1; // OK: stores the path
+    TBitBtn *BitBtn2; // Cancel
+    TOpenDialog *OpenDialog1; // the file dialog sbBrowse opens
 
     /// Fills the edit box from the settings file as the dialog opens.
     void FormShow() override;
