@@ -1,10 +1,11 @@
 #include "platform/browsers/DirectoryListBox.h"
-#include "platform/errors/EInOutError.h"
 #include "platform/browsers/FileListBox.h"
 #include "platform/browsers/FolderListDelegate.h"
+#include "platform/errors/EInOutError.h"
 #include "platform/volumes/MountTable.h"
 #include "support/ModalAnswerer.h"
 #include "support/TestEnvironment.h"
+#include "support/ThrownMessage.h"
 
 #include <QDialog>
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include <functional>
 #include <grp.h>
 #include <memory>
 #include <sys/stat.h>
@@ -22,16 +22,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString refusalOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const EInOutError &error) {
-        return error.message();
-    }
-    return QString();
-}
 
 /// What a user sees of both lists and the process, to tell that a refusal changed nothing.
 struct Snapshot
@@ -369,8 +359,10 @@ void DirectoryListBoxTest::refusalsChangeNothing()
     const Snapshot before = snapshotOf(*m_folders, *m_files);
     QSignalSpy changes(m_folders, &TDirectoryListBox::Change);
 
-    QCOMPARE(refusalOf([&] { m_folders->setDirectory(m_env->path() + QLatin1Char('/') + target); }),
-             message);
+    const QString opened = m_env->path() + QLatin1Char('/') + target;
+    QCOMPARE(
+        thrownMessage<EInOutError>([&] { m_folders->setDirectory(opened); }).value_or(QString()),
+        message);
 
     const Snapshot after = snapshotOf(*m_folders, *m_files);
     QVERIFY2(after == before, qPrintable(describe(after) + " != " + describe(before)));
@@ -427,13 +419,14 @@ void DirectoryListBoxTest::lockedFoldersAreRefused()
     // Answers an empty text when the refusal came and changed nothing, else what went wrong.
     const auto check = [&]() -> QString {
         const Snapshot before = snapshotOf(*m_folders, *m_files);
-        QString message;
-        if (how == QLatin1String("open locked"))
-            message = refusalOf([&] { m_folders->setDirectory(locked); });
-        else if (how == QLatin1String("open unlistable"))
-            message = refusalOf([&] { m_folders->setDirectory(unlistable); });
-        else
-            message = refusalOf([&] { m_files->rereadFolder(); });
+        const QString message = thrownMessage<EInOutError>([&] {
+            if (how == QLatin1String("open locked"))
+                m_folders->setDirectory(locked);
+            else if (how == QLatin1String("open unlistable"))
+                m_folders->setDirectory(unlistable);
+            else
+                m_files->rereadFolder();
+        }).value_or(QString());
         if (message != QLatin1String("File access denied"))
             return QStringLiteral("message '%1'").arg(message);
         const Snapshot after = snapshotOf(*m_folders, *m_files);

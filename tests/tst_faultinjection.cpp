@@ -10,14 +10,15 @@
 #include "app/mainform/MainForm.h"
 #include "commands/Copyform.h"
 #include "commands/Rename.h"
+#include "platform/browsers/DirectoryListBox.h"
+#include "platform/browsers/FileListBox.h"
+#include "platform/errors/EInOutError.h"
+#include "platform/files/FileOperations.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/BitBtn.h"
-#include "platform/browsers/DirectoryListBox.h"
-#include "platform/errors/EInOutError.h"
-#include "platform/browsers/FileListBox.h"
-#include "platform/files/FileOperations.h"
 #include "platform/ini/IniFile.h"
 #include "settings/Options.h"
+#include "support/FileContents.h"
 #include "support/ModalAnswerer.h"
 #include "support/ScratchMount.h"
 #include "support/TestEnvironment.h"
@@ -53,10 +54,7 @@ const QByteArray kOldSettings = "[Options]\r\nEditor=/old/editor\r\nLoop=1\r\n";
 /// Bytes that differ from block to block, a little over two copy blocks and a partial one.
 QByteArray sourceBytes()
 {
-    QByteArray bytes(FileOperations::CopyBlockSize * 2 + 777, Qt::Uninitialized);
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        bytes[i] = char((i * 131 + i / 2048 * 7) % 251);
-    return bytes;
+    return pattern(FileOperations::CopyBlockSize * 2 + 777);
 }
 
 QString errorName(int error)

@@ -1,7 +1,8 @@
-#include "platform/errors/EInOutError.h"
 #include "platform/browsers/FileListBox.h"
+#include "platform/errors/EInOutError.h"
 #include "platform/files/FolderPath.h"
 #include "support/TestEnvironment.h"
+#include "support/ThrownMessage.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +11,6 @@
 #include <QTest>
 
 #include <cstdio>
-#include <functional>
 #include <memory>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,16 +20,6 @@ namespace {
 // Stand-ins for the viewport's own width and height in the item-at-point table.
 constexpr int AtRightEdge = -10000;
 constexpr int AtBottomEdge = -20000;
-
-QString refusalOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const EInOutError &error) {
-        return error.message();
-    }
-    return QString();
-}
 
 } // namespace
 
@@ -426,7 +416,8 @@ void FileListBoxTest::refusedRereadLeavesTheListAsItWas()
         m_env->createFile(QStringLiteral("parent/wavs"));
     }
 
-    QCOMPARE(refusalOf([&] { m_list->rereadFolder(); }), message);
+    QCOMPARE(
+        thrownMessage<EInOutError>([&] { m_list->rereadFolder(); }).value_or(QString()), message);
 
     QCOMPARE(m_list->Directory(), folder);
     QCOMPARE(m_list->Count(), 30);

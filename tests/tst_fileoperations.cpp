@@ -3,6 +3,8 @@
 #include "platform/errors/EInOutError.h"
 #include "platform/files/FileOperations.h"
 #include "support/DroppedFileRights.h"
+#include "support/FileContents.h"
+#include "support/FileSizeCap.h"
 #include "support/ScratchMount.h"
 #include "support/TestEnvironment.h"
 
@@ -12,11 +14,9 @@
 #include <QFileInfo>
 #include <QTest>
 
-#include <csignal>
 #include <fcntl.h>
 #include <memory>
 #include <optional>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,29 +63,6 @@ private:
 
 namespace {
 
-/// Bytes that differ from block to block, so that a block lost, repeated or out of order
-/// shows in the copy.
-QByteArray pattern(qsizetype size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (qsizetype i = 0; i < size; ++i)
-        bytes[i] = char((i * 131 + i / 2048 * 7) % 251);
-    return bytes;
-}
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-/// Every entry of @p folder, hidden ones too, so that a stray temporary file shows.
-QStringList entries(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                  QDir::Name);
-}
-
 QString messageOfCopy(const QString &source, const QString &destination)
 {
     try {
@@ -95,33 +72,6 @@ QString messageOfCopy(const QString &source, const QString &destination)
     }
     return QString();
 }
-
-/// A cap on the size of files this process writes, as a full disk would set one: a write
-/// that crosses it is cut short, one past it refused. The signal the cap raises is ignored
-/// so that the refusal arrives as an error. Both are restored afterwards.
-class FileSizeCap
-{
-public:
-    explicit FileSizeCap(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit cap = m_old;
-        cap.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &cap);
-    }
-    ~FileSizeCap()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    FileSizeCap(const FileSizeCap &) = delete;
-    FileSizeCap &operator=(const FileSizeCap &) = delete;
-
-private:
-    struct rlimit m_old;
-    void (*m_oldHandler)(int);
-};
 
 /// Whether the permission bits of @p folder keep the current file rights from creating in it.
 bool writingRefusedIn(const QString &folder)

@@ -4,8 +4,9 @@
 // refusal or a clean play. A file named "refused-…" must be refused, "plays-…" must play.
 #include "../fuzz/HeadlessPlayback.h"
 
-#include "platform/errors/Exception.h"
 #include "platform/audio/MediaPlayer.h"
+#include "platform/errors/Exception.h"
+#include "support/ThrownMessage.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -21,16 +22,6 @@ constexpr std::size_t kMaxDeviceFrames = std::size_t(1) << 18;
 QString regressionFolder()
 {
     return qEnvironmentVariable("TUNEWREN_TEST_DATA") + QStringLiteral("/fuzz-regressions");
-}
-
-std::optional<QString> refusalOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const EMCIDeviceError &error) {
-        return error.message();
-    }
-    return std::nullopt;
 }
 
 } // namespace
@@ -62,7 +53,7 @@ void TestFuzzRegressions::cleanRefusalOrCleanPlay()
     QSignalSpy notices(&player, &TMediaPlayer::Notify);
     player.setDeviceType(dtWaveAudio);
     player.setFileName(path);
-    const std::optional<QString> refusal = refusalOf([&] { player.Open(); });
+    const std::optional<QString> refusal = thrownMessage<EMCIDeviceError>([&] { player.Open(); });
     if (name.startsWith(QLatin1String("refused-")))
         QVERIFY2(refusal, "opened a file that must be refused");
     if (name.startsWith(QLatin1String("plays-")))
@@ -74,7 +65,8 @@ void TestFuzzRegressions::cleanRefusalOrCleanPlay()
         QVERIFY2(!refusal->endsWith(QLatin1Char('.')), qPrintable(*refusal));
         QCOMPARE(player.isOpen(), false);
         // The decoding path refuses it the same way.
-        QVERIFY(refusalOf([&] { HeadlessPlayback::run(path, kMaxDeviceFrames); }));
+        QVERIFY(
+            thrownMessage<EMCIDeviceError>([&] { HeadlessPlayback::run(path, kMaxDeviceFrames); }));
         return;
     }
 
@@ -87,7 +79,7 @@ void TestFuzzRegressions::cleanRefusalOrCleanPlay()
     QTRY_VERIFY(notices.count() <= 1);
 
     const std::optional<QString> headless
-        = refusalOf([&] { HeadlessPlayback::run(path, kMaxDeviceFrames); });
+        = thrownMessage<EMCIDeviceError>([&] { HeadlessPlayback::run(path, kMaxDeviceFrames); });
     QVERIFY2(!headless, qPrintable(headless.value_or(QString())));
 }
 

@@ -2,6 +2,7 @@
 // that a write either replaces the file whole or leaves it exactly as it was.
 #include "platform/errors/Exception.h"
 #include "platform/ini/IniFile.h"
+#include "support/FileSizeCap.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -9,10 +10,8 @@
 #include <QFileInfo>
 #include <QTest>
 
-#include <csignal>
 #include <functional>
 #include <memory>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,30 +30,6 @@ QByteArray rawBytes(const char (&text)[N])
 {
     return QByteArray(text, qsizetype(N - 1));
 }
-
-/// Caps the size of any file this process writes, so that a write fails the way it does
-/// on a full disk; the old cap comes back when the guard ends.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = m_old;
-        limited.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old {};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 /// Runs @p body in a child process as an unprivileged user (permission bits do not stop
 /// root) and returns the child's exit status, or -1 when it did not exit normally.
@@ -102,9 +77,6 @@ private Q_SLOTS:
     void unwritableFolder();
 
 private:
-    QString iniPath() const { return m_env->configHome() + QLatin1Char('/') + IniName; }
-    void store(const QByteArray &bytes) const;
-    QByteArray stored() const;
     QStringList folderEntries() const;
 
     std::unique_ptr<TestEnvironment> m_env;
@@ -118,19 +90,6 @@ void TestIniFile::init()
 void TestIniFile::cleanup()
 {
     m_env.reset();
-}
-
-void TestIniFile::store(const QByteArray &bytes) const
-{
-    QFile file(iniPath());
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
-QByteArray TestIniFile::stored() const
-{
-    QFile file(iniPath());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
 }
 
 QStringList TestIniFile::folderEntries() const
@@ -208,7 +167,7 @@ void TestIniFile::loopFlag()
     QFETCH(QByteArray, line);
     QFETCH(bool, on);
     QFETCH(qint32, number);
-    store("[Options]\nEditor=/usr/bin/audacity\n" + line + "\n");
+    m_env->storeSettings("[Options]\nEditor=/usr/bin/audacity\n" + line + "\n");
     const TIniFile ini(IniName);
     QCOMPARE(ini.ReadBool(Options, Loop, false), on);
     QCOMPARE(ini.ReadInteger(Options, Loop, 99), number);
@@ -264,7 +223,7 @@ void TestIniFile::readText()
 {
     QFETCH(QByteArray, file);
     QFETCH(QString, expected);
-    store(file);
+    m_env->storeSettings(file);
     QCOMPARE(TIniFile(IniName).ReadString(Options, Editor, QStringLiteral("<default>")), expected);
 }
 
@@ -283,20 +242,20 @@ void TestIniFile::readNeverFailsNorCreates()
     if (setup == "no folder")
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_env->configHome() + "/missing"));
     else if (setup == "folder")
-        QVERIFY(QDir().mkdir(iniPath()));
+        QVERIFY(QDir().mkdir(m_env->settingsFile()));
     else if (setup == "unreadable")
-        store("[Options]\nEditor=/bin/ed\n");
+        m_env->storeSettings("[Options]\nEditor=/bin/ed\n");
     const QStringList before = folderEntries();
 
     const TIniFile ini(IniName);
     std::function<QString()> read
         = [&] { return ini.ReadString(Options, Editor, QStringLiteral("dflt")); };
     if (setup == "unreadable") {
-        QVERIFY(QFile::setPermissions(iniPath(), QFileDevice::Permissions()));
+        QVERIFY(QFile::setPermissions(m_env->settingsFile(), QFileDevice::Permissions()));
         const QByteArray folder = QFile::encodeName(m_env->configHome());
         QCOMPARE(::chmod(folder.constData(), 0755), 0);
         const int status = runAsNobody([&] {
-            if (!QFileInfo::exists(iniPath()))
+            if (!QFileInfo::exists(m_env->settingsFile()))
                 return 2; // the file must be there, only closed to this user
             return read() == "dflt" && !ini.ReadBool(Options, Loop, false) ? 0 : 1;
         });
@@ -354,9 +313,9 @@ void TestIniFile::writeKeepsTheRest()
     QFETCH(QString, value);
     QFETCH(QByteArray, after);
     if (!before.isEmpty())
-        store(before);
+        m_env->storeSettings(before);
     TIniFile(IniName).WriteString(Options, Editor, value);
-    QCOMPARE(stored(), after);
+    QCOMPARE(m_env->storedSettings(), after);
     QCOMPARE(folderEntries(), QStringList { IniName });
 }
 
@@ -379,7 +338,7 @@ void TestIniFile::writtenValueReadsBack_data()
 void TestIniFile::writtenValueReadsBack()
 {
     QFETCH(QString, value);
-    store("[Options]\nLoop=1\nEditor=/old\n");
+    m_env->storeSettings("[Options]\nLoop=1\nEditor=/old\n");
     TIniFile ini(IniName);
     ini.WriteString(Options, Editor, value);
     QCOMPARE(ini.ReadString(Options, Editor, QStringLiteral("<default>")), value);
@@ -398,7 +357,7 @@ void TestIniFile::writeRefusesLineBreak()
 {
     QFETCH(QString, value);
     const QByteArray before = "[Options]\nEditor=/old\n";
-    store(before);
+    m_env->storeSettings(before);
     TIniFile ini(IniName);
     QVERIFY_THROWS_EXCEPTION(Exception, ini.WriteString(Options, Editor, value));
     try {
@@ -406,27 +365,27 @@ void TestIniFile::writeRefusesLineBreak()
     } catch (const Exception &error) {
         QCOMPARE(error.message(), WriteRefused);
     }
-    QCOMPARE(stored(), before);
+    QCOMPARE(m_env->storedSettings(), before);
     QCOMPARE(folderEntries(), QStringList { IniName });
 }
 
 void TestIniFile::writeReplacesWholeFile()
 {
-    store("[Options]\nEditor=/old\n");
-    QVERIFY(QFile::setPermissions(
-        iniPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    m_env->storeSettings("[Options]\nEditor=/old\n");
+    QVERIFY(QFile::setPermissions(m_env->settingsFile(),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
     struct stat before { };
-    QCOMPARE(::stat(QFile::encodeName(iniPath()).constData(), &before), 0);
+    QCOMPARE(::stat(QFile::encodeName(m_env->settingsFile()).constData(), &before), 0);
 
     TIniFile(IniName).WriteString(Options, Editor, QStringLiteral("/new"));
 
     struct stat after { };
-    QCOMPARE(::stat(QFile::encodeName(iniPath()).constData(), &after), 0);
+    QCOMPARE(::stat(QFile::encodeName(m_env->settingsFile()).constData(), &after), 0);
     // A new inode shows the file was replaced by a rename, not rewritten in place.
     QVERIFY(after.st_ino != before.st_ino);
     QCOMPARE(after.st_mode & 07777, mode_t(0640));
     QCOMPARE(after.st_uid, before.st_uid);
-    QCOMPARE(stored(), QByteArray("[Options]\nEditor=/new\n"));
+    QCOMPARE(m_env->storedSettings(), QByteArray("[Options]\nEditor=/new\n"));
     QCOMPARE(folderEntries(), QStringList { IniName });
 }
 
@@ -434,9 +393,9 @@ void TestIniFile::writeFollowsSymbolicLink()
 {
     const QString real
         = m_env->createFile(QStringLiteral("dotfiles/tunewren.ini"), "[Options]\nEditor=/old\n");
-    QVERIFY(QFile::link(real, iniPath()));
+    QVERIFY(QFile::link(real, m_env->settingsFile()));
     TIniFile(IniName).WriteString(Options, Editor, QStringLiteral("/new"));
-    QVERIFY(QFileInfo(iniPath()).isSymLink());
+    QVERIFY(QFileInfo(m_env->settingsFile()).isSymLink());
     QFile file(real);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("[Options]\nEditor=/new\n"));
@@ -467,15 +426,15 @@ void TestIniFile::failedWriteLeavesFile()
 {
     QFETCH(QString, fault);
     const QByteArray before = "; mine\n[Options]\nEditor=/old\nLoop=1\n";
-    std::unique_ptr<FileSizeLimit> limit;
+    std::unique_ptr<FileSizeCap> limit;
     if (fault == "file size limit") {
-        store(before);
-        limit = std::make_unique<FileSizeLimit>(1024);
+        m_env->storeSettings(before);
+        limit = std::make_unique<FileSizeCap>(1024);
     } else if (fault == "folder") {
-        QVERIFY(QDir().mkdir(iniPath()));
+        QVERIFY(QDir().mkdir(m_env->settingsFile()));
     } else {
-        store(before);
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(iniPath() + "/config"));
+        m_env->storeSettings(before);
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_env->settingsFile() + "/config"));
     }
 
     TIniFile ini(IniName);
@@ -490,7 +449,7 @@ void TestIniFile::failedWriteLeavesFile()
     limit.reset();
     QVERIFY(raised);
     if (fault != "folder")
-        QCOMPARE(stored(), before);
+        QCOMPARE(m_env->storedSettings(), before);
     QCOMPARE(folderEntries(), QStringList { IniName });
 }
 
@@ -499,8 +458,8 @@ void TestIniFile::unwritableFolder()
     // Only the folder refuses: the file itself could be written in place, which a safe
     // replace must not fall back to.
     const QByteArray before = "[Options]\nEditor=/old\n";
-    store(before);
-    QVERIFY(QFile::setPermissions(iniPath(),
+    m_env->storeSettings(before);
+    QVERIFY(QFile::setPermissions(m_env->settingsFile(),
         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther
             | QFileDevice::WriteOther));
     const QByteArray folder = QFile::encodeName(m_env->configHome());
@@ -518,7 +477,7 @@ void TestIniFile::unwritableFolder()
     });
     ::chmod(folder.constData(), 0700);
     QCOMPARE(status, 0);
-    QCOMPARE(stored(), before);
+    QCOMPARE(m_env->storedSettings(), before);
     QCOMPARE(folderEntries(), QStringList { IniName });
 }
 

@@ -2,9 +2,10 @@
 // WAV variants it opens. What reaches the device, sample by sample, is checked in
 // tst_playbackoutput with the disk driver (the device is process-wide, so one driver
 // per test executable).
-#include "platform/errors/Exception.h"
 #include "platform/audio/MediaPlayer.h"
+#include "platform/errors/Exception.h"
 #include "support/TestEnvironment.h"
+#include "support/ThrownMessage.h"
 #include "support/WavFixture.h"
 
 #include <QDir>
@@ -27,16 +28,6 @@ namespace {
 constexpr int kRate = 44100;
 constexpr int kFrames = 8820; // 200 ms
 constexpr int kNoticeTimeoutMs = 3000;
-
-std::optional<QString> errorOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const EMCIDeviceError &error) {
-        return error.message();
-    }
-    return std::nullopt;
-}
 
 } // namespace
 
@@ -108,10 +99,10 @@ void TestMediaPlayer::nothingOpen()
     QCOMPARE(m_player->Position(), 0);
     m_player->Close();
     const QString expected = QStringLiteral("No MCI device open");
-    QCOMPARE(errorOf([&] { m_player->Play(); }), expected);
-    QCOMPARE(errorOf([&] { m_player->Stop(); }), expected);
-    QCOMPARE(errorOf([&] { m_player->Rewind(); }), expected);
-    QCOMPARE(errorOf([&] { m_player->Length(); }), expected);
+    QCOMPARE(thrownMessage<EMCIDeviceError>([&] { m_player->Play(); }), expected);
+    QCOMPARE(thrownMessage<EMCIDeviceError>([&] { m_player->Stop(); }), expected);
+    QCOMPARE(thrownMessage<EMCIDeviceError>([&] { m_player->Rewind(); }), expected);
+    QCOMPARE(thrownMessage<EMCIDeviceError>([&] { m_player->Length(); }), expected);
 }
 
 void TestMediaPlayer::openEmptyNameOpensTheDeviceAlone()
@@ -394,7 +385,7 @@ void TestMediaPlayer::fileRemovedWhilePlaying()
     QVERIFY(notices.wait(kNoticeTimeoutMs));
     QCOMPARE(m_player->Position(), 50);
     // And the next click on it gets a clean error.
-    const auto error = errorOf([&] { m_player->Open(); });
+    const auto error = thrownMessage<EMCIDeviceError>([&] { m_player->Open(); });
     QVERIFY(error);
     QVERIFY2(error->contains(QLatin1String("does not exist")), qPrintable(*error));
 }
@@ -457,7 +448,7 @@ void TestMediaPlayer::badFiles()
     m_player->Open();
     m_player->Play();
     m_player->setFileName(path);
-    const auto error = errorOf([&] { m_player->Open(); });
+    const auto error = thrownMessage<EMCIDeviceError>([&] { m_player->Open(); });
     QVERIFY(error);
     QVERIFY2(error->contains(reason), qPrintable(*error));
     QVERIFY2(error->contains(QLatin1String("bad.wav")), qPrintable(*error));
@@ -475,7 +466,7 @@ void TestMediaPlayer::unreadableFile()
     const QString path = makeWav(QStringLiteral("secret.wav"));
     QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
     m_player->setFileName(path);
-    const auto error = errorOf([&] { m_player->Open(); });
+    const auto error = thrownMessage<EMCIDeviceError>([&] { m_player->Open(); });
     QVERIFY(error);
     QVERIFY2(error->contains(QLatin1String("permission")), qPrintable(*error));
     QVERIFY(!error->endsWith(QLatin1Char('.')));
@@ -549,7 +540,7 @@ void TestMediaPlayer::noSoundDeviceProbe()
         QSKIP("runs only in the process noSoundDevice starts");
     for (const QString &name : { makeWav(QStringLiteral("x.wav")), QString() }) {
         m_player->setFileName(name);
-        const auto error = errorOf([&] { m_player->Open(); });
+        const auto error = thrownMessage<EMCIDeviceError>([&] { m_player->Open(); });
         QVERIFY(error);
         QVERIFY2(error->startsWith(QLatin1String("No sound device: ")), qPrintable(*error));
         QVERIFY2(!error->endsWith(QLatin1Char('.')), qPrintable(*error));

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTest>
 
 TestEnvironment::TestEnvironment()
     : m_oldConfigHome(qgetenv("XDG_CONFIG_HOME"))
@@ -32,4 +33,22 @@ QString TestEnvironment::createFolder(const QString &relativePath) const
     const QString full = m_scratch.filePath(relativePath);
     QDir().mkpath(full);
     return full;
+}
+
+QString TestEnvironment::settingsFile() const
+{
+    return m_config.filePath(QStringLiteral("tunewren.ini"));
+}
+
+void TestEnvironment::storeSettings(const QByteArray &bytes) const
+{
+    QFile file(settingsFile());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray TestEnvironment::storedSettings() const
+{
+    QFile file(settingsFile());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
 }

@@ -20,6 +20,13 @@ public:
     QString createFile(const QString &relativePath, const QByteArray &bytes = QByteArray()) const;
     QString createFolder(const QString &relativePath) const;
 
+    /// The settings file the program keeps in configHome().
+    QString settingsFile() const;
+    /// Makes @p bytes the whole settings file; a write that fails fails the case.
+    void storeSettings(const QByteArray &bytes) const;
+    /// The bytes of the settings file, or "<no file>" when it cannot be read.
+    QByteArray storedSettings() const;
+
 private:
     QTemporaryDir m_config;
     QTemporaryDir m_scratch;
