@@ -3,17 +3,18 @@
 // and playback halted before any dialog.
 #include "app/mainform/MainForm.h"
 #include "commands/Rename.h"
-#include "platform/forms/Application.h"
-#include "platform/forms/BitBtn.h"
-#include "platform/browsers/FileListBox.h"
 #include "platform/audio/MediaPlayer.h"
+#include "platform/browsers/FileListBox.h"
 #include "platform/controls/RzPanel.h"
 #include "platform/controls/RzProgressBar.h"
 #include "platform/controls/SpeedButton.h"
+#include "platform/forms/BitBtn.h"
 #include "platform/forms/Timer.h"
 #include "support/DroppedFileRights.h"
+#include "support/MainFormFixture.h"
 #include "support/ModalAnswerer.h"
-#include "support/TestEnvironment.h"
+#include "support/Placement.h"
+#include "support/TabStops.h"
 
 #include <QAction>
 #include <QDir>
@@ -52,47 +53,9 @@ void act(QWidget *modal, Answer answer)
     }
 }
 
-/// The control Tab moves to from @p widget (labels and panels take no focus).
-QWidget *nextTabStop(QWidget *widget)
-{
-    QWidget *next = widget->nextInFocusChain();
-    while (next != widget && !(next->focusPolicy() & Qt::TabFocus))
-        next = next->nextInFocusChain();
-    return next;
-}
-
-/// A tenth of a second of quiet 16-bit mono sound, so that any of the files plays.
-QByteArray shortWav()
-{
-    const quint32 dataBytes = 800 * 2;
-    QByteArray bytes;
-    auto put32 = [&](quint32 v) { for (int i = 0; i < 4; ++i) bytes.append(char(v >> (8 * i))); };
-    auto put16 = [&](quint16 v) { bytes.append(char(v)); bytes.append(char(v >> 8)); };
-    bytes.append("RIFF");
-    put32(36 + dataBytes);
-    bytes.append("WAVEfmt ");
-    put32(16);
-    put16(1);        // PCM
-    put16(1);        // mono
-    put32(8000);     // frames per second
-    put32(8000 * 2); // bytes per second
-    put16(2);        // bytes per frame
-    put16(16);       // bits per sample
-    bytes.append("data");
-    put32(dataBytes);
-    bytes.append(QByteArray(dataBytes, '\1'));
-    return bytes;
-}
-
-QString fileName(int index)
-{
-    return QStringLiteral("f%1.wav").arg(index, 2, 10, QLatin1Char('0'));
-}
-
 } // namespace
 
-class TestDeleteRename : public QObject
-{
+class TestDeleteRename : public MainFormFixture {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -121,45 +84,20 @@ private Q_SLOTS:
     void renameDialogLook();
 
 private:
-    /// Fills the main window's folder with @p count files f00.wav, f01.wav, … and shows
-    /// @p selected at the top index @p top.
-    void showFiles(int count, int selected = -1, int top = 0);
     /// Starts playing item @p row as a click would.
     void startPlaying(int row);
-    bool playbackHalted() const;
-    QString path(const QString &name) const { return m_env->path() + u'/' + name; }
-
-    std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<TMainForm> m_form;
 };
 
 void TestDeleteRename::init()
 {
-    m_env = std::make_unique<TestEnvironment>();
-    QDir::setCurrent(m_env->path());
-    m_form = std::make_unique<TMainForm>();
-    TApplication::setMainForm(m_form.get());
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    createEnvironment();
+    openMainForm();
+    QVERIFY(showMainForm());
 }
 
 void TestDeleteRename::cleanup()
 {
-    m_form.reset();
-    ::chmod(QFile::encodeName(m_env->path()), 0700);
-    m_env.reset();
-}
-
-void TestDeleteRename::showFiles(int count, int selected, int top)
-{
-    const QByteArray wav = shortWav();
-    for (int i = 0; i < count; ++i)
-        m_env->createFile(fileName(i), wav);
-    m_form->FileListBox1->rereadFolder();
-    QCOMPARE(m_form->FileListBox1->Count(), count);
-    m_form->FileListBox1->setItemIndex(selected);
-    m_form->FileListBox1->setTopIndex(top);
-    QCOMPARE(m_form->FileListBox1->TopIndex(), top);
+    tearDown();
 }
 
 void TestDeleteRename::startPlaying(int row)
@@ -169,12 +107,6 @@ void TestDeleteRename::startPlaying(int row)
     QVERIFY(m_form->MediaPlayer1->isOpen());
     QVERIFY(m_form->Timer1->Enabled());
     m_form->ProgressBar1->setPercent(37);
-}
-
-bool TestDeleteRename::playbackHalted() const
-{
-    return !m_form->MediaPlayer1->isOpen() && !m_form->Timer1->Enabled()
-        && m_form->ProgressBar1->Percent() == 0;
 }
 
 void TestDeleteRename::nothingSelected_data()
@@ -197,10 +129,7 @@ void TestDeleteRename::nothingSelected()
     m_form->FileListBox1->setItemIndex(-1);
     ModalAnswerer answerer;
     answerer.answerKey(Qt::Key_Return);
-    if (auto *button = m_form->findChild<TSpeedButton *>(command))
-        button->click();
-    else
-        m_form->findChild<QAction *>(command)->trigger();
+    runCommand(command);
     QVERIFY(answerer.waitAllAnswered());
     QCOMPARE(answerer.seen().size(), 1);
     QCOMPARE(answerer.seen().at(0).title, QStringLiteral("Information"));
@@ -515,10 +444,8 @@ void TestDeleteRename::renameDialogLayout()
     TRenameForm form(m_form.get());
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    auto *widget = form.findChild<QWidget *>(object);
-    QVERIFY(widget);
-    QCOMPARE(widget->parentWidget()->objectName(), parent);
-    QCOMPARE(widget->geometry(), rect);
+    const QString problem = misplacement(&form, object, parent, rect);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 void TestDeleteRename::renameDialogLook()

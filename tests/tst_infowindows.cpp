@@ -3,19 +3,18 @@
 #include "app/mainform/MainForm.h"
 #include "info/About.h"
 #include "info/Helpwin.h"
-#include "platform/forms/Application.h"
-#include "platform/controls/Bevel.h"
-#include "platform/forms/BitBtn.h"
-#include "platform/browsers/FileListBox.h"
 #include "platform/audio/MediaPlayer.h"
-#include "platform/forms/ModalResult.h"
+#include "platform/browsers/FileListBox.h"
+#include "platform/controls/Bevel.h"
 #include "platform/controls/Pictures.h"
 #include "platform/controls/RzLabel.h"
 #include "platform/controls/RzPanel.h"
 #include "platform/controls/RzProgressBar.h"
+#include "platform/forms/BitBtn.h"
+#include "platform/forms/ModalResult.h"
 #include "platform/forms/Timer.h"
+#include "support/MainFormFixture.h"
 #include "support/ModalAnswerer.h"
-#include "support/TestEnvironment.h"
 #include "support/WavFixture.h"
 
 #include <QAction>
@@ -81,8 +80,7 @@ QImage renderLabel(TRzLabel::TTextStyle style, bool enabled)
 
 } // namespace
 
-class TestInfoWindows : public QObject
-{
+class TestInfoWindows : public MainFormFixture {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -106,15 +104,11 @@ private Q_SLOTS:
     void commandShowsAndDestroysWindow();
     void playbackGoesOn_data();
     void playbackGoesOn();
-
-private:
-    std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<TMainForm> m_form;
 };
 
 void TestInfoWindows::init()
 {
-    m_env = std::make_unique<TestEnvironment>();
+    createEnvironment();
     // Three seconds play long enough to watch the bar move while a window is open; a
     // quarter of a second ends often enough to see loop restarts.
     QVERIFY(!WavFixture::writeSignal(m_env->path() + QStringLiteral("/long.wav"),
@@ -123,17 +117,14 @@ void TestInfoWindows::init()
     QVERIFY(!WavFixture::writeSignal(m_env->path() + QStringLiteral("/short.wav"),
                                      SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, 44100 / 4)
                  .isEmpty());
-    QDir::setCurrent(m_env->path());
-    m_form = std::make_unique<TMainForm>();
-    TApplication::setMainForm(m_form.get());
+    openMainForm();
 }
 
 void TestInfoWindows::cleanup()
 {
     if (m_form)
         m_form->HaltPlayback();
-    m_form.reset();
-    m_env.reset();
+    tearDown();
 }
 
 void TestInfoWindows::geometry_data()

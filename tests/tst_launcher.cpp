@@ -2,16 +2,15 @@
 // editor starts in its own folder, each failure reports its code, playback is stopped
 // first, and every started process is collected when it ends.
 #include "app/mainform/MainForm.h"
-#include "platform/forms/Application.h"
-#include "platform/browsers/FileListBox.h"
-#include "platform/errors/LaunchError.h"
 #include "platform/audio/MediaPlayer.h"
-#include "platform/launch/RzLauncher.h"
+#include "platform/browsers/FileListBox.h"
 #include "platform/controls/RzProgressBar.h"
+#include "platform/errors/LaunchError.h"
 #include "platform/forms/Timer.h"
+#include "platform/launch/RzLauncher.h"
 #include "settings/EditorFolder.h"
+#include "support/MainFormFixture.h"
 #include "support/ModalAnswerer.h"
-#include "support/TestEnvironment.h"
 #include "support/WavFixture.h"
 
 #include <QDir>
@@ -62,8 +61,7 @@ QStringList processState(const QString &pid)
 
 } // namespace
 
-class TestLauncher : public QObject
-{
+class TestLauncher : public MainFormFixture {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -101,24 +99,19 @@ private:
     void selectFile(const QString &name) const;
     void usePath(const QString &path);
 
-    std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<TMainForm> m_form;
     QByteArray m_oldPath;
 };
 
 void TestLauncher::init()
 {
     m_oldPath = qgetenv("PATH");
-    m_env = std::make_unique<TestEnvironment>();
-    QDir::setCurrent(m_env->path());
-    m_form = std::make_unique<TMainForm>();
-    TApplication::setMainForm(m_form.get());
+    createEnvironment();
+    openMainForm();
 }
 
 void TestLauncher::cleanup()
 {
-    m_form.reset();
-    m_env.reset();
+    tearDown();
     qputenv("PATH", m_oldPath);
 }
 

@@ -1,15 +1,14 @@
 // The main window: its layout, menu, keyboard and the ways it closes.
 #include "app/mainform/MainForm.h"
-#include "platform/forms/Application.h"
+#include "platform/audio/MediaPlayer.h"
 #include "platform/browsers/DirectoryListBox.h"
 #include "platform/browsers/DriveComboBox.h"
 #include "platform/browsers/FileListBox.h"
-#include "platform/audio/MediaPlayer.h"
 #include "platform/controls/RzPanel.h"
 #include "platform/controls/RzProgressBar.h"
 #include "platform/controls/SpeedButton.h"
 #include "platform/forms/Timer.h"
-#include "support/TestEnvironment.h"
+#include "support/MainFormFixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,10 +17,7 @@
 #include <QMenuBar>
 #include <QTest>
 
-#include <memory>
-
-class TestMainForm : public QObject
-{
+class TestMainForm : public MainFormFixture {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -35,27 +31,20 @@ private Q_SLOTS:
     void startsInCurrentFolder();
     void f10HaltsAndCloses();
     void closeBoxClosesPlayer();
-
-private:
-    std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<TMainForm> m_form;
 };
 
 void TestMainForm::init()
 {
-    m_env = std::make_unique<TestEnvironment>();
+    createEnvironment();
     m_env->createFile(QStringLiteral("b.wav"));
     m_env->createFile(QStringLiteral("A.WAV"));
     m_env->createFile(QStringLiteral("notes.txt"));
-    QDir::setCurrent(m_env->path());
-    m_form = std::make_unique<TMainForm>();
-    TApplication::setMainForm(m_form.get());
+    openMainForm();
 }
 
 void TestMainForm::cleanup()
 {
-    m_form.reset();
-    m_env.reset();
+    tearDown();
 }
 
 void TestMainForm::geometry_data()

@@ -3,20 +3,22 @@
 // and its refusals, and playback halted before the dialog.
 #include "app/mainform/MainForm.h"
 #include "commands/Copyform.h"
-#include "platform/forms/Application.h"
-#include "platform/forms/BitBtn.h"
+#include "platform/audio/MediaPlayer.h"
 #include "platform/browsers/DirectoryListBox.h"
 #include "platform/browsers/DriveComboBox.h"
 #include "platform/browsers/FileListBox.h"
-#include "platform/audio/MediaPlayer.h"
 #include "platform/controls/RzPanel.h"
 #include "platform/controls/RzProgressBar.h"
 #include "platform/controls/SpeedButton.h"
+#include "platform/forms/BitBtn.h"
 #include "platform/forms/Timer.h"
 #include "support/DroppedFileRights.h"
+#include "support/FileContents.h"
+#include "support/MainFormFixture.h"
 #include "support/ModalAnswerer.h"
+#include "support/Placement.h"
 #include "support/ScratchMount.h"
-#include "support/TestEnvironment.h"
+#include "support/TabStops.h"
 
 #include <QAction>
 #include <QDir>
@@ -32,65 +34,6 @@
 
 namespace {
 
-/// The control Tab moves to from @p widget (labels and panels take no focus).
-QWidget *nextTabStop(QWidget *widget)
-{
-    QWidget *next = widget->nextInFocusChain();
-    while (next != widget && !(next->focusPolicy() & Qt::TabFocus))
-        next = next->nextInFocusChain();
-    return next;
-}
-
-/// A tenth of a second of quiet 16-bit mono sound, so that any of the files plays.
-QByteArray shortWav()
-{
-    const quint32 dataBytes = 800 * 2;
-    QByteArray bytes;
-    auto put32 = [&](quint32 v) { for (int i = 0; i < 4; ++i) bytes.append(char(v >> (8 * i))); };
-    auto put16 = [&](quint16 v) { bytes.append(char(v)); bytes.append(char(v >> 8)); };
-    bytes.append("RIFF");
-    put32(36 + dataBytes);
-    bytes.append("WAVEfmt ");
-    put32(16);
-    put16(1);        // PCM
-    put16(1);        // mono
-    put32(8000);     // frames per second
-    put32(8000 * 2); // bytes per second
-    put16(2);        // bytes per frame
-    put16(16);       // bits per sample
-    bytes.append("data");
-    put32(dataBytes);
-    bytes.append(QByteArray(dataBytes, '\1'));
-    return bytes;
-}
-
-QString fileName(int index)
-{
-    return QStringLiteral("f%1.wav").arg(index, 2, 10, QLatin1Char('0'));
-}
-
-/// Bytes that differ from block to block, so that a block lost or repeated shows.
-QByteArray pattern(qsizetype size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (qsizetype i = 0; i < size; ++i)
-        bytes[i] = char((i * 131 + i / 2048 * 7) % 251);
-    return bytes;
-}
-
-QByteArray contents(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-/// Every entry of @p folder, hidden ones too, so that a stray temporary file shows.
-QStringList entries(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                  QDir::Name);
-}
-
 /// Opens @p folder in the location dialog the way a double click does, then presses OK.
 ModalAnswerer::Answer chooseFolder(const QString &folder)
 {
@@ -103,8 +46,7 @@ ModalAnswerer::Answer chooseFolder(const QString &folder)
 
 } // namespace
 
-class TestMoveCopy : public QObject
-{
+class TestMoveCopy : public MainFormFixture {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -138,48 +80,30 @@ private Q_SLOTS:
     void locationDialogLook();
 
 private:
-    /// Fills the main window's folder with @p count files f00.wav, … and shows @p selected
-    /// at the top index @p top.
-    void showFiles(int count, int selected = -1, int top = 0);
-    QString path(const QString &name) const { return m_env->path() + u'/' + name; }
-    /// Whether permission bits hold for this thread's file rights now.
-    bool permissionsApply() const;
-
-    std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<TMainForm> m_form;
+    /// Write-protects @p folder and gives up root's rights into @p rights, so that this
+    /// thread meets the protection as a user does; false where the bits still do not apply.
+    bool protect(const QString &folder, std::unique_ptr<DroppedFileRights> &rights) const;
 };
 
 void TestMoveCopy::init()
 {
-    m_env = std::make_unique<TestEnvironment>();
-    QDir::setCurrent(m_env->path());
-    m_form = std::make_unique<TMainForm>();
-    TApplication::setMainForm(m_form.get());
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    createEnvironment();
+    openMainForm();
+    QVERIFY(showMainForm());
 }
 
 void TestMoveCopy::cleanup()
 {
-    m_form.reset();
-    ::chmod(QFile::encodeName(m_env->path()), 0700);
-    m_env.reset();
+    tearDown();
 }
 
-void TestMoveCopy::showFiles(int count, int selected, int top)
+bool TestMoveCopy::protect(const QString &folder, std::unique_ptr<DroppedFileRights> &rights) const
 {
-    const QByteArray wav = shortWav();
-    for (int i = 0; i < count; ++i)
-        m_env->createFile(fileName(i), wav);
-    m_form->FileListBox1->rereadFolder();
-    QCOMPARE(m_form->FileListBox1->Count(), count);
-    m_form->FileListBox1->setItemIndex(selected);
-    m_form->FileListBox1->setTopIndex(top);
-    QCOMPARE(m_form->FileListBox1->TopIndex(), top);
-}
-
-bool TestMoveCopy::permissionsApply() const
-{
+    // "nobody" must reach the folder; a protected probe folder tells whether the bits hold.
+    ::chmod(QFile::encodeName(m_env->path()), 0777);
+    ::chmod(QFile::encodeName(m_env->createFolder(QStringLiteral("probe"))), 0555);
+    ::chmod(QFile::encodeName(folder), 0555);
+    rights = std::make_unique<DroppedFileRights>();
     const QByteArray probe = QFile::encodeName(path(QStringLiteral("probe/x")));
     const int fd = ::open(probe.constData(), O_CREAT | O_WRONLY, 0600);
     if (fd < 0)
@@ -209,10 +133,7 @@ void TestMoveCopy::nothingSelected()
     m_form->FileListBox1->setItemIndex(-1);
     ModalAnswerer answerer;
     answerer.answerKey(Qt::Key_Return);
-    if (auto *button = m_form->findChild<TSpeedButton *>(command))
-        button->click();
-    else
-        m_form->findChild<QAction *>(command)->trigger();
+    runCommand(command);
     QVERIFY(answerer.waitAllAnswered());
     QCOMPARE(answerer.seen().size(), 1);
     QCOMPARE(answerer.seen().at(0).title, QStringLiteral("Information"));
@@ -320,11 +241,7 @@ void TestMoveCopy::moveRefused()
     const QByteArray bytes = contents(path(fileName(1)));
     std::unique_ptr<DroppedFileRights> rights;
     if (cause == QLatin1String("protected")) {
-        ::chmod(QFile::encodeName(m_env->path()), 0777);
-        ::chmod(QFile::encodeName(m_env->createFolder(QStringLiteral("probe"))), 0555);
-        ::chmod(QFile::encodeName(destination), 0555);
-        rights = std::make_unique<DroppedFileRights>();
-        if (!permissionsApply())
+        if (!protect(destination, rights))
             QSKIP("permission bits do not apply to this process");
     }
     ModalAnswerer answerer;
@@ -528,11 +445,7 @@ void TestMoveCopy::copyRefused()
         if (!mount->isMounted())
             QSKIP(qPrintable(mount->whyNot()));
     } else {
-        ::chmod(QFile::encodeName(m_env->path()), 0777);
-        ::chmod(QFile::encodeName(m_env->createFolder(QStringLiteral("probe"))), 0555);
-        ::chmod(QFile::encodeName(destination), 0555);
-        rights = std::make_unique<DroppedFileRights>();
-        if (!permissionsApply())
+        if (!protect(destination, rights))
             QSKIP("permission bits do not apply to this process");
     }
     ModalAnswerer answerer;
@@ -576,14 +489,10 @@ void TestMoveCopy::playbackHaltedBeforeDialog()
     QVERIFY(m_form->MediaPlayer1->isOpen());
     m_form->LoopMode = true;
     m_form->ProgressBar1->setPercent(37);
-    auto halted = [this] {
-        return !m_form->MediaPlayer1->isOpen() && !m_form->Timer1->Enabled()
-            && m_form->ProgressBar1->Percent() == 0;
-    };
     bool haltedAtDialog = false;
     ModalAnswerer answerer;
     answerer.answer([&](QWidget *modal) {
-        haltedAtDialog = halted();
+        haltedAtDialog = playbackHalted();
         auto *form = qobject_cast<TMoveForm *>(modal);
         form->DirectoryListBox1->setDirectory(destination);
         (ok ? form->BitBtn1 : form->BitBtn2)->click();
@@ -593,7 +502,7 @@ void TestMoveCopy::playbackHaltedBeforeDialog()
     QVERIFY(haltedAtDialog);
     QCOMPARE(QFileInfo::exists(destination + u'/' + fileName(1)), ok);
     QTest::qWait(50);
-    QVERIFY(halted());
+    QVERIFY(playbackHalted());
     QVERIFY(m_form->LoopMode);
 }
 
@@ -618,10 +527,8 @@ void TestMoveCopy::locationDialogLayout()
     TMoveForm form(m_form.get());
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    auto *widget = form.findChild<QWidget *>(object);
-    QVERIFY(widget);
-    QCOMPARE(widget->parentWidget()->objectName(), parent);
-    QCOMPARE(widget->geometry(), rect);
+    const QString problem = misplacement(&form, object, parent, rect);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 void TestMoveCopy::locationDialogLook()

@@ -1,15 +1,15 @@
 // The Options command and dialog: layout, what each way of closing stores, the reload of
 // the loop flag and editor path after it, and the open-file dialog behind the browse button.
 #include "app/mainform/MainForm.h"
-#include "platform/forms/Application.h"
-#include "platform/forms/BitBtn.h"
-#include "platform/forms/OpenDialog.h"
 #include "platform/controls/RzPanel.h"
 #include "platform/controls/SpeedButton.h"
+#include "platform/forms/BitBtn.h"
+#include "platform/forms/OpenDialog.h"
 #include "settings/Options.h"
 #include "support/DroppedFileRights.h"
+#include "support/MainFormFixture.h"
 #include "support/ModalAnswerer.h"
-#include "support/TestEnvironment.h"
+#include "support/Placement.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -21,7 +21,6 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <memory>
 #include <sys/stat.h>
 
 namespace {
@@ -92,8 +91,7 @@ QStringList listedNames(QFileDialog *dialog)
 
 } // namespace
 
-class TestOptions : public QObject
-{
+class TestOptions : public MainFormFixture {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -115,39 +113,17 @@ private Q_SLOTS:
     void openDialogRefusesMissingFile();
 
 private:
-    QString iniPath() const { return m_env->configHome() + QStringLiteral("/tunewren.ini"); }
-    void store(const QByteArray &bytes) const;
-    QByteArray stored() const;
-
-    std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<TMainForm> m_form;
 };
 
 void TestOptions::init()
 {
-    m_env = std::make_unique<TestEnvironment>();
-    QDir::setCurrent(m_env->path());
-    m_form = std::make_unique<TMainForm>();
-    TApplication::setMainForm(m_form.get());
+    createEnvironment();
+    openMainForm();
 }
 
 void TestOptions::cleanup()
 {
-    m_form.reset();
-    m_env.reset();
-}
-
-void TestOptions::store(const QByteArray &bytes) const
-{
-    QFile file(iniPath());
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
-QByteArray TestOptions::stored() const
-{
-    QFile file(iniPath());
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<no file>");
+    tearDown();
 }
 
 void TestOptions::layout_data()
@@ -175,10 +151,8 @@ void TestOptions::layout()
     QFETCH(QString, parent);
     QFETCH(QRect, rect);
     TfrmOptions dialog(m_form.get());
-    auto *widget = dialog.findChild<QWidget *>(object);
-    QVERIFY(widget);
-    QCOMPARE(widget->parentWidget()->objectName(), parent);
-    QCOMPARE(widget->geometry(), rect);
+    const QString problem = misplacement(&dialog, object, parent, rect);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
 void TestOptions::windowAndControls()
@@ -248,7 +222,7 @@ void TestOptions::editBoxStartsFromFile()
     QFETCH(QByteArray, file);
     QFETCH(QString, shown);
     if (!file.isEmpty())
-        store(file);
+        m_env->storeSettings(file);
     // The edit box starts from the file, not from what the main window holds.
     m_form->EditorProgram = QStringLiteral("/stale");
     QString text;
@@ -267,7 +241,7 @@ void TestOptions::editBoxStartsFromFile()
     QCOMPARE(text, shown);
     QCOMPARE(selected, shown);
     QCOMPARE(m_form->EditorProgram, shown);
-    QCOMPARE(QFile::exists(iniPath()), !file.isEmpty());
+    QCOMPARE(QFile::exists(m_env->settingsFile()), !file.isEmpty());
 }
 
 void TestOptions::closeWays_data()
@@ -285,7 +259,7 @@ void TestOptions::closeWays()
 {
     QFETCH(int, way);
     QFETCH(bool, stores);
-    store(Stored);
+    m_env->storeSettings(Stored);
     const QString typed = QStringLiteral(" /opt/my editor/run $HOME;`x` ");
     m_form->LoopMode = false;
     m_form->EditorProgram.clear();
@@ -304,7 +278,7 @@ void TestOptions::closeWays()
     QByteArray expected = Stored;
     if (stores)
         expected.replace("Editor=/old/editor", "Editor=\" /opt/my editor/run $HOME;`x` \"");
-    QCOMPARE(stored(), expected);
+    QCOMPARE(m_env->storedSettings(), expected);
     QCOMPARE(m_form->EditorProgram, stores ? typed : QStringLiteral("/old/editor"));
     // The loop flag is reloaded whichever way the dialog closed.
     QCOMPARE(m_form->LoopMode, true);
@@ -328,7 +302,7 @@ void TestOptions::reloadAfterCancel()
     QFETCH(bool, loopBefore);
     QFETCH(bool, loopAfter);
     if (!file.isEmpty())
-        store(file);
+        m_env->storeSettings(file);
     m_form->LoopMode = loopBefore;
     ModalAnswerer answerer;
     answerer.answerButton(QStringLiteral("Cancel"));
@@ -336,12 +310,12 @@ void TestOptions::reloadAfterCancel()
     QVERIFY(answerer.waitAllAnswered());
     QCOMPARE(m_form->LoopMode, loopAfter);
     // Cancel writes nothing: no file appears where there was none.
-    QCOMPARE(stored(), file.isEmpty() ? QByteArray("<no file>") : file);
+    QCOMPARE(m_env->storedSettings(), file.isEmpty() ? QByteArray("<no file>") : file);
 }
 
 void TestOptions::emptyEditStoresEmptyValue()
 {
-    store("[Options]\nEditor=/old/editor\n");
+    m_env->storeSettings("[Options]\nEditor=/old/editor\n");
     m_form->EditorProgram = QStringLiteral("/old/editor");
     ModalAnswerer answerer;
     answerer.answer([](QWidget *modal) {
@@ -351,17 +325,17 @@ void TestOptions::emptyEditStoresEmptyValue()
     });
     m_form->Options1Click(m_form->Options1);
     QVERIFY(answerer.waitAllAnswered());
-    QCOMPARE(stored(), QByteArray("[Options]\nEditor=\n"));
+    QCOMPARE(m_env->storedSettings(), QByteArray("[Options]\nEditor=\n"));
     QVERIFY(m_form->EditorProgram.isEmpty());
 }
 
 void TestOptions::refusedWriteStillClosesAndReloadsOld()
 {
-    store(Stored);
+    m_env->storeSettings(Stored);
     const QByteArray folder = QFile::encodeName(m_env->configHome());
     // Readable by everyone, writable by nobody but its owner, root.
     QCOMPARE(::chmod(folder.constData(), 0555), 0);
-    QCOMPARE(::chmod(QFile::encodeName(iniPath()).constData(), 0666), 0);
+    QCOMPARE(::chmod(QFile::encodeName(m_env->settingsFile()).constData(), 0666), 0);
     m_form->EditorProgram.clear();
     ModalAnswerer answerer;
     answerer.answer([](QWidget *modal) {
@@ -381,7 +355,7 @@ void TestOptions::refusedWriteStillClosesAndReloadsOld()
     QCOMPARE(answerer.seen().at(1).title, QStringLiteral("Tunewren"));
     QCOMPARE(answerer.seen().at(1).text, QStringLiteral("Unable to write to tunewren.ini."));
     QVERIFY(m_form->findChildren<TfrmOptions *>().isEmpty());
-    QCOMPARE(stored(), Stored);
+    QCOMPARE(m_env->storedSettings(), Stored);
     QCOMPARE(m_form->EditorProgram, QStringLiteral("/old/editor"));
     QCOMPARE(m_form->LoopMode, true);
 }

@@ -1,13 +1,12 @@
 // Playback as the user drives it from the main window: click, right click, keyboard,
 // the progress bar, loop restarts, a bad file and the stop sequence.
 #include "app/mainform/MainForm.h"
-#include "platform/forms/Application.h"
-#include "platform/browsers/FileListBox.h"
 #include "platform/audio/MediaPlayer.h"
+#include "platform/browsers/FileListBox.h"
 #include "platform/controls/RzProgressBar.h"
 #include "platform/forms/Timer.h"
+#include "support/MainFormFixture.h"
 #include "support/ModalAnswerer.h"
-#include "support/TestEnvironment.h"
 #include "support/WavFixture.h"
 
 #include <QDir>
@@ -16,10 +15,7 @@
 
 #include <sndfile.h>
 
-#include <memory>
-
-class TestPlayback : public QObject
-{
+class TestPlayback : public MainFormFixture {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -37,32 +33,25 @@ private Q_SLOTS:
 private:
     QPoint rowPoint(int row) const { return QPoint(20, row * 16 + 8); }
     QWidget *viewport() const { return m_form->FileListBox1->viewport(); }
-
-    std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<TMainForm> m_form;
 };
 
 void TestPlayback::init()
 {
-    m_env = std::make_unique<TestEnvironment>();
+    createEnvironment();
     // A fifth of a second each: long enough to be caught playing, short enough to loop.
     for (const char *name : {"a.wav", "b.wav", "c.wav"})
         QVERIFY(!WavFixture::writeSignal(m_env->path() + "/" + name, SF_FORMAT_WAV | SF_FORMAT_PCM_16,
                                          2, 44100, 8820)
                      .isEmpty());
     m_env->createFile(QStringLiteral("d-broken.wav"), QByteArray("RIFF\x10\0\0\0WAVEjunkjunk", 20));
-    QDir::setCurrent(m_env->path());
-    m_form = std::make_unique<TMainForm>();
-    TApplication::setMainForm(m_form.get());
-    m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    openMainForm();
+    QVERIFY(showMainForm());
     QCOMPARE(m_form->FileListBox1->Count(), 4);
 }
 
 void TestPlayback::cleanup()
 {
-    m_form.reset();
-    m_env.reset();
+    tearDown();
 }
 
 void TestPlayback::leftClickPlaysOnceAndBarEndsAt100()

@@ -69,6 +69,34 @@ QByteArray WavFixture::pcm16Bytes(long long frames, int channels, int rate)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+QByteArray WavFixture::shortWavBytes()
+{
+    const quint32 dataBytes = 800 * 2;
+    QByteArray bytes;
+    auto put32 = [&](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            bytes.append(char(v >> (8 * i)));
+    };
+    auto put16 = [&](quint16 v) {
+        bytes.append(char(v));
+        bytes.append(char(v >> 8));
+    };
+    bytes.append("RIFF");
+    put32(36 + dataBytes);
+    bytes.append("WAVEfmt ");
+    put32(16);
+    put16(1); // PCM
+    put16(1); // mono
+    put32(8000); // frames per second
+    put32(8000 * 2); // bytes per second
+    put16(2); // bytes per frame
+    put16(16); // bits per sample
+    bytes.append("data");
+    put32(dataBytes);
+    bytes.append(QByteArray(dataBytes, '\1'));
+    return bytes;
+}
+
 void WavFixture::patch16(QByteArray &bytes, int offset, quint16 value)
 {
     bytes[offset] = char(value & 0xff);

@@ -29,6 +29,9 @@ public:
     /// A 16-bit stereo 44.1 kHz WAV of @p frames frames, as bytes, with its header as
     /// written; for tests that damage or cut a file on purpose.
     static QByteArray pcm16Bytes(long long frames, int channels = 2, int rate = 44100);
+    /// A tenth of a second of quiet 16-bit mono sound at 8 kHz, as bytes, with a header
+    /// built by hand: a small file that plays, for tests that need many of them.
+    static QByteArray shortWavBytes();
     /// Overwrites the little-endian 16- or 32-bit field at @p offset of @p bytes.
     static void patch16(QByteArray &bytes, int offset, quint16 value);
     static void patch32(QByteArray &bytes, int offset, quint32 value);
