@@ -15,8 +15,8 @@
 // The sound driver is SDL's: the script picks dummy or disk through SDL_AUDIODRIVER.
 
 #include "platform/audio/AudioOutput.h"
-#include "platform/errors/Exception.h"
 #include "platform/audio/MediaPlayer.h"
+#include "platform/errors/Exception.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -179,7 +179,8 @@ int latency(const QString &file, int runs)
     }
     const double period = periodMs();
     std::printf("device period: %.2f ms (%d frames at %d Hz)\n", period,
-        AudioOutput::instance().deviceFormat().samples, AudioOutput::instance().deviceFormat().freq);
+        AudioOutput::instance().deviceFormat().samples,
+        AudioOutput::instance().deviceFormat().freq);
     std::printf("first Open+Play of the process (opens the device): %.2f ms\n", first);
     std::printf("Open+Play to first frame taken: median %.2f ms, p95 %.2f ms, max %.2f ms (%d "
                 "runs)\n",

@@ -8,10 +8,10 @@
 #include "app/mainform/MainForm.h"
 #include "commands/Copyform.h"
 #include "commands/Rename.h"
-#include "platform/forms/Application.h"
-#include "platform/forms/BitBtn.h"
 #include "platform/browsers/DirectoryListBox.h"
 #include "platform/browsers/FileListBox.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/BitBtn.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -62,13 +62,13 @@ Usage usageNow()
 void report(const char *when, const Usage &usage)
 {
     std::printf("%-22s descriptors %4d   threads %3d   resident %7.1f MB\n", when,
-                usage.descriptors, usage.threads, double(usage.residentKb) / 1024.0);
+        usage.descriptors, usage.threads, double(usage.residentKb) / 1024.0);
     std::fflush(stdout);
 }
 
 bool writeWav(const QString &path, int format, int channels, int rate, int frames)
 {
-    SF_INFO info{};
+    SF_INFO info {};
     info.format = format;
     info.channels = channels;
     info.samplerate = rate;
@@ -93,12 +93,13 @@ void writeBytes(const QString &path, const QByteArray &bytes)
 /// different ways, one empty.
 void makeFolder(const QString &folder)
 {
-    const int formats[] = {SF_FORMAT_WAV | SF_FORMAT_PCM_16, SF_FORMAT_WAV | SF_FORMAT_PCM_U8,
-                           SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, SF_FORMAT_WAV | SF_FORMAT_FLOAT,
-                           SF_FORMAT_WAV | SF_FORMAT_GSM610, SF_FORMAT_WAVEX | SF_FORMAT_PCM_24};
-    const int rates[] = {44100, 22050, 44100, 48000, 8000, 96000};
+    const int formats[] = { SF_FORMAT_WAV | SF_FORMAT_PCM_16, SF_FORMAT_WAV | SF_FORMAT_PCM_U8,
+        SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, SF_FORMAT_WAV | SF_FORMAT_FLOAT,
+        SF_FORMAT_WAV | SF_FORMAT_GSM610, SF_FORMAT_WAVEX | SF_FORMAT_PCM_24 };
+    const int rates[] = { 44100, 22050, 44100, 48000, 8000, 96000 };
     for (int i = 0; i < kFiles; ++i) {
-        const QString path = QStringLiteral("%1/%2.wav").arg(folder).arg(i, 3, 10, QLatin1Char('0'));
+        const QString path
+            = QStringLiteral("%1/%2.wav").arg(folder).arg(i, 3, 10, QLatin1Char('0'));
         const int kind = i % 10;
         if (kind < 6) {
             const int channels = kind == 4 ? 1 : 1 + i % 2;
@@ -125,8 +126,7 @@ void makeFolder(const QString &folder)
 }
 
 /// Answers every modal window as it is shown and records what it was.
-class Answerer : public QObject
-{
+class Answerer : public QObject {
 public:
     QString renameTo;
     QString copyFolder;
@@ -179,11 +179,12 @@ private:
         }
         // The message dialogs: the delete question is the one expected.
         const QString text = dialog->findChild<QWidget *>(QStringLiteral("MessageText"))
-                                 ? dialog->findChild<QWidget *>(QStringLiteral("MessageText"))
-                                       ->property("text")
-                                       .toString()
-                                 : QString();
-        if (dialog->windowTitle() == QLatin1String("Confirm") && text.startsWith(QLatin1String("Delete "))) {
+            ? dialog->findChild<QWidget *>(QStringLiteral("MessageText"))
+                  ->property("text")
+                  .toString()
+            : QString();
+        if (dialog->windowTitle() == QLatin1String("Confirm")
+            && text.startsWith(QLatin1String("Delete "))) {
             ++expectedDialogs;
             for (QAbstractButton *button : dialog->findChildren<QAbstractButton *>()) {
                 if (button->text() == QLatin1String("&Yes")) {
@@ -268,7 +269,7 @@ int main(int argc, char *argv[])
         if (step % 25 == 0) {
             const QRect item = list->visualRect(list->model()->index(qMax(index, 0), 0));
             QTest::mouseClick(list->viewport(), step % 50 == 0 ? Qt::RightButton : Qt::LeftButton,
-                              {}, item.center());
+                {}, item.center());
         } else {
             QTest::keyClick(list, direction > 0 ? Qt::Key_Down : Qt::Key_Up);
         }
@@ -294,15 +295,15 @@ int main(int argc, char *argv[])
 
     std::printf("%d plays in %.1f s (%.2f ms each); %d deletes, %d renames, %d copies; "
                 "%d files left, %d copies made\n",
-                plays, seconds, seconds * 1000.0 / plays, deletes, renames, copied,
-                int(QDir(folder).entryList(QDir::Files).size()),
-                int(QDir(copies).entryList(QDir::Files).size()));
+        plays, seconds, seconds * 1000.0 / plays, deletes, renames, copied,
+        int(QDir(folder).entryList(QDir::Files).size()),
+        int(QDir(copies).entryList(QDir::Files).size()));
     std::printf("bad-file boxes %d, expected dialogs %d, unexpected windows %d\n",
-                answerer.badFileBoxes, answerer.expectedDialogs, int(answerer.unexpected.size()));
+        answerer.badFileBoxes, answerer.expectedDialogs, int(answerer.unexpected.size()));
     for (const QString &text : answerer.unexpected)
         std::printf("  unexpected: %s\n", qPrintable(text));
-    const bool grew = halted.descriptors > afterWarmUp.descriptors
-        || halted.threads > afterWarmUp.threads;
+    const bool grew
+        = halted.descriptors > afterWarmUp.descriptors || halted.threads > afterWarmUp.threads;
     if (grew)
         std::printf("descriptors or threads grew\n");
     return answerer.unexpected.isEmpty() && !grew ? 0 : 1;

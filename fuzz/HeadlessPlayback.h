@@ -19,8 +19,7 @@
 /// Header-only so that the fuzz target and the regression test drive the very same steps.
 /// A broken invariant (a stalled play, a position past the length) aborts, so that the
 /// fuzzer reports it like a crash.
-class HeadlessPlayback
-{
+class HeadlessPlayback {
 public:
     /// Opens @p path (raising EMCIDeviceError as the player would), plays it to its end or
     /// for @p maxDeviceFrames device frames, then stops, rewinds, replays and resumes a
@@ -30,7 +29,8 @@ public:
         AudioOutput &output = AudioOutput::instance();
         output.ensureDevice();
         int notices = 0;
-        auto source = std::make_shared<AudioSource>(WavStream::open(path), [&notices] { ++notices; });
+        auto source
+            = std::make_shared<AudioSource>(WavStream::open(path), [&notices] { ++notices; });
         source->prepare(output.deviceFormat(), path);
         HeadlessPlayback playback(output, *source);
 
@@ -53,7 +53,8 @@ private:
         : m_output(output)
         , m_source(source)
         , m_period(output.deviceFormat().samples)
-        , m_buffer(std::size_t(output.deviceFormat().samples) * std::size_t(output.deviceFormat().channels))
+        , m_buffer(std::size_t(output.deviceFormat().samples)
+              * std::size_t(output.deviceFormat().channels))
     {
     }
 

@@ -26,23 +26,23 @@ struct Variant {
 constexpr int kFrames = 400;
 
 const Variant kVariants[] = {
-    {"pcm8", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 1, 22050},
-    {"pcm16", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100},
-    {"pcm24", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 2, 48000},
-    {"pcm32", SF_FORMAT_WAV | SF_FORMAT_PCM_32, 1, 44100},
-    {"float", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 44100},
-    {"double", SF_FORMAT_WAV | SF_FORMAT_DOUBLE, 1, 96000},
-    {"alaw", SF_FORMAT_WAV | SF_FORMAT_ALAW, 1, 8000},
-    {"ulaw", SF_FORMAT_WAV | SF_FORMAT_ULAW, 1, 8000},
-    {"ima-adpcm", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 2, 44100},
-    {"ms-adpcm", SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM, 1, 22050},
-    {"gsm610", SF_FORMAT_WAV | SF_FORMAT_GSM610, 1, 8000},
-    {"wavex-pcm16-6ch", SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, 6, 48000},
-    {"wavex-float", SF_FORMAT_WAVEX | SF_FORMAT_FLOAT, 2, 44100},
-    {"rf64-pcm16", SF_FORMAT_RF64 | SF_FORMAT_PCM_16, 2, 44100},
-    {"w64-float", SF_FORMAT_W64 | SF_FORMAT_FLOAT, 2, 44100},
-    {"w64-pcm16", SF_FORMAT_W64 | SF_FORMAT_PCM_16, 1, 11025},
-    {"aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 2, 44100},
+    { "pcm8", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 1, 22050 },
+    { "pcm16", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100 },
+    { "pcm24", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 2, 48000 },
+    { "pcm32", SF_FORMAT_WAV | SF_FORMAT_PCM_32, 1, 44100 },
+    { "float", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 44100 },
+    { "double", SF_FORMAT_WAV | SF_FORMAT_DOUBLE, 1, 96000 },
+    { "alaw", SF_FORMAT_WAV | SF_FORMAT_ALAW, 1, 8000 },
+    { "ulaw", SF_FORMAT_WAV | SF_FORMAT_ULAW, 1, 8000 },
+    { "ima-adpcm", SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM, 2, 44100 },
+    { "ms-adpcm", SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM, 1, 22050 },
+    { "gsm610", SF_FORMAT_WAV | SF_FORMAT_GSM610, 1, 8000 },
+    { "wavex-pcm16-6ch", SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, 6, 48000 },
+    { "wavex-float", SF_FORMAT_WAVEX | SF_FORMAT_FLOAT, 2, 44100 },
+    { "rf64-pcm16", SF_FORMAT_RF64 | SF_FORMAT_PCM_16, 2, 44100 },
+    { "w64-float", SF_FORMAT_W64 | SF_FORMAT_FLOAT, 2, 44100 },
+    { "w64-pcm16", SF_FORMAT_W64 | SF_FORMAT_PCM_16, 1, 11025 },
+    { "aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 2, 44100 },
 };
 
 std::vector<float> signal(int channels)
@@ -55,7 +55,7 @@ std::vector<float> signal(int channels)
 
 bool writeVariant(const std::string &path, const Variant &variant)
 {
-    SF_INFO info{};
+    SF_INFO info {};
     info.format = variant.format;
     info.channels = variant.channels;
     info.samplerate = variant.rate;

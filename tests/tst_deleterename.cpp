@@ -39,14 +39,21 @@ void act(QWidget *modal, Answer answer)
 {
     QWidget *target = modal->focusWidget() ? modal->focusWidget() : modal;
     switch (answer) {
-    case PressEnter: QTest::keyClick(target, Qt::Key_Return); break;
-    case PressEscape: QTest::keyClick(target, Qt::Key_Escape); break;
-    case CloseBox: modal->close(); break;
+    case PressEnter:
+        QTest::keyClick(target, Qt::Key_Return);
+        break;
+    case PressEscape:
+        QTest::keyClick(target, Qt::Key_Escape);
+        break;
+    case CloseBox:
+        modal->close();
+        break;
     case ClickFirst:
     case ClickSecond: {
         auto buttons = modal->findChildren<QAbstractButton *>();
-        std::sort(buttons.begin(), buttons.end(),
-                  [](auto *a, auto *b) { return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x(); });
+        std::sort(buttons.begin(), buttons.end(), [](auto *a, auto *b) {
+            return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
+        });
         buttons.at(answer == ClickFirst ? 0 : 1)->click();
         break;
     }
@@ -113,10 +120,14 @@ void TestDeleteRename::nothingSelected_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("text");
-    QTest::newRow("Delete button") << "SBDelete" << "Nothing to delete!";
-    QTest::newRow("Delete menu item") << "Delete1" << "Nothing to delete!";
-    QTest::newRow("Rename button") << "SBRename" << "Nothing to rename!";
-    QTest::newRow("Rename menu item") << "Rename1" << "Nothing to rename!";
+    QTest::newRow("Delete button") << "SBDelete"
+                                   << "Nothing to delete!";
+    QTest::newRow("Delete menu item") << "Delete1"
+                                      << "Nothing to delete!";
+    QTest::newRow("Rename button") << "SBRename"
+                                   << "Nothing to rename!";
+    QTest::newRow("Rename menu item") << "Rename1"
+                                      << "Nothing to rename!";
 }
 
 // Without a file the commands only say so, and a sound that plays goes on playing.
@@ -216,8 +227,10 @@ void TestDeleteRename::deleteRefused_data()
 {
     QTest::addColumn<QString>("cause");
     QTest::addColumn<QString>("message");
-    QTest::newRow("file vanished") << "vanished" << "File not found.";
-    QTest::newRow("folder protected") << "protected" << "File access denied.";
+    QTest::newRow("file vanished") << "vanished"
+                                   << "File not found.";
+    QTest::newRow("folder protected") << "protected"
+                                      << "File access denied.";
 }
 
 // A refused delete ends the command in the error box: the list is not read again.
@@ -232,7 +245,8 @@ void TestDeleteRename::deleteRefused()
     } else {
         ::chmod(QFile::encodeName(m_env->path()), 0555);
         rights = std::make_unique<DroppedFileRights>();
-        const int probe = ::open(QFile::encodeName(path(QStringLiteral("probe"))), O_CREAT | O_WRONLY, 0600);
+        const int probe
+            = ::open(QFile::encodeName(path(QStringLiteral("probe"))), O_CREAT | O_WRONLY, 0600);
         if (probe >= 0) {
             ::close(probe);
             QSKIP("permission bits do not apply to this process");
@@ -353,14 +367,23 @@ void TestDeleteRename::renameRefusedOrDone_data()
     QTest::addColumn<QString>("landsAt"); // empty: the file is gone before OK
     const QString tooLong(300, u'x');
     QTest::newRow("name of another file") << fileName(2) << "Couldn't rename file." << fileName(1);
-    QTest::newRow("name of a folder") << "sub" << "Couldn't rename file." << fileName(1);
-    QTest::newRow("empty name") << "" << "Couldn't rename file." << fileName(1);
-    QTest::newRow("into a missing folder") << "gone/x.wav" << "Couldn't rename file." << fileName(1);
+    QTest::newRow("name of a folder") << "sub"
+                                      << "Couldn't rename file." << fileName(1);
+    QTest::newRow("empty name") << ""
+                                << "Couldn't rename file." << fileName(1);
+    QTest::newRow("into a missing folder") << "gone/x.wav"
+                                           << "Couldn't rename file." << fileName(1);
     QTest::newRow("name too long") << tooLong << "Couldn't rename file." << fileName(1);
-    QTest::newRow("into an existing folder") << "sub/x.wav" << "" << "sub/x.wav";
+    QTest::newRow("into an existing folder") << "sub/x.wav"
+                                             << ""
+                                             << "sub/x.wav";
     QTest::newRow("same name") << fileName(1) << "" << fileName(1);
-    QTest::newRow("same name, other case") << "F01.wav" << "" << "F01.wav";
-    QTest::newRow("file vanished meanwhile") << "new.wav" << "Couldn't rename file." << "";
+    QTest::newRow("same name, other case") << "F01.wav"
+                                           << ""
+                                           << "F01.wav";
+    QTest::newRow("file vanished meanwhile") << "new.wav"
+                                             << "Couldn't rename file."
+                                             << "";
 }
 
 // Linux's plain rename would replace the other file; the command must be refused instead.
@@ -427,13 +450,20 @@ void TestDeleteRename::renameDialogLayout_data()
     QTest::addColumn<QString>("object");
     QTest::addColumn<QString>("parent");
     QTest::addColumn<QRect>("rect");
-    QTest::newRow("Rename label") << "Label1" << "RenameForm" << QRect(9, 8, 57, 16);
-    QTest::newRow("Rename box") << "FromName" << "RenameForm" << QRect(73, 8, 120, 24);
-    QTest::newRow("To label") << "Label2" << "RenameForm" << QRect(9, 40, 54, 16);
-    QTest::newRow("To box") << "ToName" << "RenameForm" << QRect(72, 40, 121, 24);
-    QTest::newRow("panel") << "RzPanel1" << "RenameForm" << QRect(0, 77, 217, 46);
-    QTest::newRow("OK") << "BitBtn1" << "RzPanel1" << QRect(16, 8, 89, 33);
-    QTest::newRow("Cancel") << "BitBtn2" << "RzPanel1" << QRect(112, 8, 89, 33);
+    QTest::newRow("Rename label") << "Label1"
+                                  << "RenameForm" << QRect(9, 8, 57, 16);
+    QTest::newRow("Rename box") << "FromName"
+                                << "RenameForm" << QRect(73, 8, 120, 24);
+    QTest::newRow("To label") << "Label2"
+                              << "RenameForm" << QRect(9, 40, 54, 16);
+    QTest::newRow("To box") << "ToName"
+                            << "RenameForm" << QRect(72, 40, 121, 24);
+    QTest::newRow("panel") << "RzPanel1"
+                           << "RenameForm" << QRect(0, 77, 217, 46);
+    QTest::newRow("OK") << "BitBtn1"
+                        << "RzPanel1" << QRect(16, 8, 89, 33);
+    QTest::newRow("Cancel") << "BitBtn2"
+                            << "RzPanel1" << QRect(112, 8, 89, 33);
 }
 
 void TestDeleteRename::renameDialogLayout()

@@ -1,6 +1,6 @@
 // Message dialogs and modal windows: captions, buttons and the results each answer gives.
-#include "platform/forms/BitBtn.h"
 #include "platform/errors/Exception.h"
+#include "platform/forms/BitBtn.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/MessageDialog.h"
 #include "support/ModalAnswerer.h"
@@ -8,8 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
-class TestDialogs : public QObject
-{
+class TestDialogs : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void messageDialog_data();
@@ -28,9 +27,15 @@ void act(QWidget *modal, AnswerKind kind)
 {
     QWidget *target = modal->focusWidget() ? modal->focusWidget() : modal;
     switch (kind) {
-    case PressEnter: QTest::keyClick(target, Qt::Key_Return); break;
-    case PressEscape: QTest::keyClick(target, Qt::Key_Escape); break;
-    case CloseBox: modal->close(); break;
+    case PressEnter:
+        QTest::keyClick(target, Qt::Key_Return);
+        break;
+    case PressEscape:
+        QTest::keyClick(target, Qt::Key_Escape);
+        break;
+    case CloseBox:
+        modal->close();
+        break;
     case ClickFirst:
     case ClickSecond: {
         auto buttons = modal->findChildren<QPushButton *>();
@@ -55,14 +60,18 @@ void TestDialogs::messageDialog_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<int>("result");
     QTest::newRow("information OK") << int(mtInformation) << int(ClickFirst) << "Information" << 1;
-    QTest::newRow("information Enter") << int(mtInformation) << int(PressEnter) << "Information" << 1;
-    QTest::newRow("information Esc") << int(mtInformation) << int(PressEscape) << "Information" << 1;
-    QTest::newRow("information close box") << int(mtInformation) << int(CloseBox) << "Information" << 2;
+    QTest::newRow("information Enter")
+        << int(mtInformation) << int(PressEnter) << "Information" << 1;
+    QTest::newRow("information Esc")
+        << int(mtInformation) << int(PressEscape) << "Information" << 1;
+    QTest::newRow("information close box")
+        << int(mtInformation) << int(CloseBox) << "Information" << 2;
     QTest::newRow("error Enter") << int(mtError) << int(PressEnter) << "Error" << 1;
     QTest::newRow("error close box") << int(mtError) << int(CloseBox) << "Error" << 2;
     QTest::newRow("confirm Yes") << int(mtConfirmation) << int(ClickFirst) << "Confirm" << 6;
     QTest::newRow("confirm No") << int(mtConfirmation) << int(ClickSecond) << "Confirm" << 7;
-    QTest::newRow("confirm Enter is Yes") << int(mtConfirmation) << int(PressEnter) << "Confirm" << 6;
+    QTest::newRow("confirm Enter is Yes")
+        << int(mtConfirmation) << int(PressEnter) << "Confirm" << 6;
     QTest::newRow("confirm Esc is No") << int(mtConfirmation) << int(PressEscape) << "Confirm" << 7;
     QTest::newRow("confirm close box") << int(mtConfirmation) << int(CloseBox) << "Confirm" << 2;
 }
@@ -88,15 +97,14 @@ void TestDialogs::messageDialog()
     QCOMPARE(answerer.seen().size(), 1);
     QCOMPARE(answerer.seen().first().title, caption);
     QCOMPARE(answerer.seen().first().text, QStringLiteral("Delete a.wav?"));
-    const QStringList expected = type == mtConfirmation ? QStringList{"&Yes", "&No"}
-                                                        : QStringList{"OK"};
+    const QStringList expected
+        = type == mtConfirmation ? QStringList { "&Yes", "&No" } : QStringList { "OK" };
     QCOMPARE(buttonTexts, expected);
 }
 
 namespace {
 
-class TwoButtonForm : public TForm
-{
+class TwoButtonForm : public TForm {
 public:
     explicit TwoButtonForm(bool withCancel)
         : TForm(nullptr)

@@ -24,8 +24,7 @@
 namespace {
 
 /// What a user sees of both lists and the process, to tell that a refusal changed nothing.
-struct Snapshot
-{
+struct Snapshot {
     QString folder;
     QStringList lines;
     int currentLine;
@@ -39,8 +38,8 @@ struct Snapshot
 
 Snapshot snapshotOf(const TDirectoryListBox &folders, const TFileListBox &files)
 {
-    Snapshot shot{folders.Directory(), {}, folders.currentRow(), files.Directory(), {},
-                  files.ItemIndex(), QDir::currentPath()};
+    Snapshot shot { folders.Directory(), {}, folders.currentRow(), files.Directory(), {},
+        files.ItemIndex(), QDir::currentPath() };
     for (int i = 0; i < folders.count(); ++i)
         shot.lines.append(folders.item(i)->text());
     for (int i = 0; i < files.Count(); ++i)
@@ -51,8 +50,10 @@ Snapshot snapshotOf(const TDirectoryListBox &folders, const TFileListBox &files)
 QString describe(const Snapshot &shot)
 {
     return QStringLiteral("%1 %2 line %3 | %4 %5 file %6 | cwd %7")
-        .arg(shot.folder, shot.lines.join(QLatin1Char(','))).arg(shot.currentLine)
-        .arg(shot.fileFolder, shot.files.join(QLatin1Char(','))).arg(shot.selectedFile)
+        .arg(shot.folder, shot.lines.join(QLatin1Char(',')))
+        .arg(shot.currentLine)
+        .arg(shot.fileFolder, shot.files.join(QLatin1Char(',')))
+        .arg(shot.selectedFile)
         .arg(shot.processFolder);
 }
 
@@ -72,8 +73,7 @@ constexpr int ChildCannotDrop = 77;
 
 } // namespace
 
-class DirectoryListBoxTest : public QObject
-{
+class DirectoryListBoxTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -138,7 +138,7 @@ void DirectoryListBoxTest::linesRunFromTheRootToTheSubFolders()
 
     m_folders->setDirectory(current);
 
-    QStringList expectedTexts = QStringList{root} + path + QStringList{"Cymbals", "toms"};
+    QStringList expectedTexts = QStringList { root } + path + QStringList { "Cymbals", "toms" };
     QStringList texts, pictures;
     QList<int> depths;
     for (int i = 0; i < m_folders->count(); ++i) {
@@ -158,9 +158,9 @@ void DirectoryListBoxTest::linesRunFromTheRootToTheSubFolders()
         QCOMPARE(depths.at(i), qMin(i, currentLine + 1));
     }
     QCOMPARE(m_folders->item(currentLine - 1)->data(FolderListDelegate::PathRole).toString(),
-             m_env->path() + QStringLiteral("/music"));
+        m_env->path() + QStringLiteral("/music"));
     QCOMPARE(m_folders->item(currentLine + 1)->data(FolderListDelegate::PathRole).toString(),
-             current + QStringLiteral("/Cymbals"));
+        current + QStringLiteral("/Cymbals"));
 }
 
 void DirectoryListBoxTest::theRootIsOneLine()
@@ -172,7 +172,7 @@ void DirectoryListBoxTest::theRootIsOneLine()
     QCOMPARE(m_folders->Directory(), QStringLiteral("/"));
     QCOMPARE(m_folders->item(0)->text(), QStringLiteral("/"));
     QCOMPARE(m_folders->item(0)->data(FolderListDelegate::PictureRole).toString(),
-             QStringLiteral("folder-current"));
+        QStringLiteral("folder-current"));
     QCOMPARE(m_folders->currentRow(), 0);
     for (int i = 1; i < m_folders->count(); ++i) {
         QCOMPARE(m_folders->item(i)->data(FolderListDelegate::DepthRole).toInt(), 1);
@@ -244,9 +244,12 @@ void DirectoryListBoxTest::openLine_data()
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("opens");
 
-    QTest::newRow("sub-folder line") << "kicks" << "music/drums/kicks";
-    QTest::newRow("line on the path") << "music" << "music";
-    QTest::newRow("current line does nothing") << "drums" << "music/drums";
+    QTest::newRow("sub-folder line") << "kicks"
+                                     << "music/drums/kicks";
+    QTest::newRow("line on the path") << "music"
+                                      << "music";
+    QTest::newRow("current line does nothing") << "drums"
+                                               << "music/drums";
 }
 
 void DirectoryListBoxTest::openLine()
@@ -281,7 +284,7 @@ void DirectoryListBoxTest::singleClickOnlyHighlights()
     const int drums = rowOf(*m_folders, QStringLiteral("drums"));
 
     QTest::mouseClick(m_folders->viewport(), Qt::LeftButton, {},
-                      m_folders->visualItemRect(m_folders->item(drums)).center());
+        m_folders->visualItemRect(m_folders->item(drums)).center());
 
     QCOMPARE(m_folders->currentRow(), drums);
     QCOMPARE(m_folders->Directory(), music);
@@ -339,9 +342,12 @@ void DirectoryListBoxTest::refusalsChangeNothing_data()
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("vanished folder") << "music/gone" << "File not found";
-    QTest::newRow("missing folder on the way") << "nowhere/deeper" << "Invalid filename";
-    QTest::newRow("a file, not a folder") << "music/a.wav" << "Invalid filename";
+    QTest::newRow("vanished folder") << "music/gone"
+                                     << "File not found";
+    QTest::newRow("missing folder on the way") << "nowhere/deeper"
+                                               << "Invalid filename";
+    QTest::newRow("a file, not a folder") << "music/a.wav"
+                                          << "Invalid filename";
 }
 
 void DirectoryListBoxTest::refusalsChangeNothing()

@@ -23,8 +23,8 @@
 #include "support/ScratchMount.h"
 #include "support/TestEnvironment.h"
 
-#include <QDir>
 #include <QAction>
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
@@ -38,11 +38,11 @@
 namespace {
 
 enum Operation {
-    SettingsUpdate,     // tunewren.ini exists and gets a new value
-    SettingsCreate,     // the first write makes tunewren.ini
+    SettingsUpdate, // tunewren.ini exists and gets a new value
+    SettingsCreate, // the first write makes tunewren.ini
     Delete,
     Rename,
-    RenameByLink,       // a file system whose rename cannot refuse to replace
+    RenameByLink, // a file system whose rename cannot refuse to replace
     MoveWithinVolume,
     MoveAcrossVolumes,
     Copy,
@@ -60,12 +60,18 @@ QByteArray sourceBytes()
 QString errorName(int error)
 {
     switch (error) {
-    case FAULTINJECT_SHORT_WRITE: return QStringLiteral("short write");
-    case EIO: return QStringLiteral("EIO");
-    case EACCES: return QStringLiteral("EACCES");
-    case ENOSPC: return QStringLiteral("ENOSPC");
-    case EXDEV: return QStringLiteral("EXDEV");
-    default: return QString::number(error);
+    case FAULTINJECT_SHORT_WRITE:
+        return QStringLiteral("short write");
+    case EIO:
+        return QStringLiteral("EIO");
+    case EACCES:
+        return QStringLiteral("EACCES");
+    case ENOSPC:
+        return QStringLiteral("ENOSPC");
+    case EXDEV:
+        return QStringLiteral("EXDEV");
+    default:
+        return QString::number(error);
     }
 }
 
@@ -73,16 +79,19 @@ QString errorName(int error)
 QString inOutMessage(int error)
 {
     switch (error) {
-    case FAULTINJECT_SHORT_WRITE: return QStringLiteral("Disk full");
-    case EACCES: return QStringLiteral("File access denied");
-    default: return QStringLiteral("I/O error %1").arg(error);
+    case FAULTINJECT_SHORT_WRITE:
+        return QStringLiteral("Disk full");
+    case EACCES:
+        return QStringLiteral("File access denied");
+    default:
+        return QStringLiteral("I/O error %1").arg(error);
     }
 }
 
 int openDescriptors()
 {
-    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System
-                                                                | QDir::NoDotAndDotDot)
+    return int(QDir(QStringLiteral("/proc/self/fd"))
+                   .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
                    .size());
 }
 
@@ -91,12 +100,12 @@ QMap<QString, QByteArray> filesBelow(const QString &folder)
 {
     QMap<QString, QByteArray> files;
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
+        QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
         QFile file(path);
         files.insert(QDir(folder).relativeFilePath(path),
-                     file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>"));
+            file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>"));
     }
     return files;
 }
@@ -110,8 +119,7 @@ QString describe(const QMap<QString, QByteArray> &files)
 }
 
 /// One run of one operation in folders of its own.
-class Scene
-{
+class Scene {
 public:
     explicit Scene(Operation operation)
         : m_operation(operation)
@@ -155,7 +163,7 @@ public:
             case SettingsCreate:
                 TIniFile(QLatin1String(kSettingsFile))
                     .WriteString(QStringLiteral("Options"), QStringLiteral("Editor"),
-                                 QStringLiteral("/new/editor"));
+                        QStringLiteral("/new/editor"));
                 return std::nullopt;
             case Delete:
                 FileOperations::DeleteFile(a);
@@ -180,7 +188,10 @@ public:
         return std::nullopt;
     }
 
-    bool isSettings() const { return m_operation == SettingsUpdate || m_operation == SettingsCreate; }
+    bool isSettings() const
+    {
+        return m_operation == SettingsUpdate || m_operation == SettingsCreate;
+    }
 
 private:
     QString path(const QString &relative) const { return m_env.path() + u'/' + relative; }
@@ -205,8 +216,7 @@ void armSetting(Operation operation)
 
 } // namespace
 
-class TestFaultInjection : public QObject
-{
+class TestFaultInjection : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void cleanup();
@@ -236,32 +246,33 @@ void TestFaultInjection::faultAtEveryStep_data()
         QStringList steps;
     };
     const QList<Steps> operations = {
-        {SettingsUpdate, "settings write", {"open", "read", "write", "fsync", "close", "rename"}},
-        {SettingsCreate, "first settings write", {"open", "write", "fsync", "close", "rename"}},
-        {Delete, "delete", {"unlink"}},
-        {Rename, "rename", {"rename"}},
-        {RenameByLink, "rename by link", {"link", "unlink"}},
-        {MoveWithinVolume, "move", {"rename"}},
-        {MoveAcrossVolumes, "move across volumes",
-         {"rename", "open", "read", "write", "fsync", "close", "unlink"}},
-        {Copy, "copy", {"open", "read", "write", "close", "ftruncate"}},
+        { SettingsUpdate, "settings write",
+            { "open", "read", "write", "fsync", "close", "rename" } },
+        { SettingsCreate, "first settings write", { "open", "write", "fsync", "close", "rename" } },
+        { Delete, "delete", { "unlink" } },
+        { Rename, "rename", { "rename" } },
+        { RenameByLink, "rename by link", { "link", "unlink" } },
+        { MoveWithinVolume, "move", { "rename" } },
+        { MoveAcrossVolumes, "move across volumes",
+            { "rename", "open", "read", "write", "fsync", "close", "unlink" } },
+        { Copy, "copy", { "open", "read", "write", "close", "ftruncate" } },
     };
     auto errorsFor = [](const QString &step) -> QList<int> {
         if (step == QLatin1String("write"))
-            return {EIO, ENOSPC, FAULTINJECT_SHORT_WRITE};
+            return { EIO, ENOSPC, FAULTINJECT_SHORT_WRITE };
         if (step == QLatin1String("read"))
-            return {EIO};
+            return { EIO };
         if (step == QLatin1String("fsync") || step == QLatin1String("close"))
-            return {EIO, ENOSPC};
+            return { EIO, ENOSPC };
         if (step == QLatin1String("rename"))
-            return {EIO, EACCES, EXDEV};
-        return {EIO, EACCES, ENOSPC};
+            return { EIO, EACCES, EXDEV };
+        return { EIO, EACCES, ENOSPC };
     };
     for (const Steps &entry : operations) {
         for (const QString &step : entry.steps) {
             for (int error : errorsFor(step)) {
-                QTest::addRow("%s, %s, %s", entry.name, qPrintable(step),
-                              qPrintable(errorName(error)))
+                QTest::addRow(
+                    "%s, %s, %s", entry.name, qPrintable(step), qPrintable(errorName(error)))
                     << int(entry.operation) << step << error;
             }
         }
@@ -313,12 +324,12 @@ void TestFaultInjection::faultAtEveryStep()
 
         QVERIFY2(fired == 1, qPrintable(where + QStringLiteral(": the fault did not fire")));
         QVERIFY2(openDescriptors() == descriptors,
-                 qPrintable(where + QStringLiteral(": a descriptor was left open")));
+            qPrintable(where + QStringLiteral(": a descriptor was left open")));
         const QMap<QString, QByteArray> files = scene.files();
         if (!failure) {
             // Not reported, so it must be wholly done.
-            QVERIFY2(files == after, qPrintable(where + QStringLiteral(": reported done, holds ")
-                                                + describe(files)));
+            QVERIFY2(files == after,
+                qPrintable(where + QStringLiteral(": reported done, holds ") + describe(files)));
             continue;
         }
 
@@ -347,11 +358,12 @@ void TestFaultInjection::faultAtEveryStep()
             // A destination already made keeps what was written so far, nothing else.
             QMap<QString, QByteArray> rest = files;
             const QByteArray partial = rest.take(QStringLiteral("other/a.wav"));
-            QVERIFY2(rest == before, qPrintable(where + QStringLiteral(": holds ") + describe(files)));
+            QVERIFY2(
+                rest == before, qPrintable(where + QStringLiteral(": holds ") + describe(files)));
             QVERIFY2(sourceBytes().startsWith(partial), qPrintable(where));
         } else {
-            QVERIFY2(files == before, qPrintable(where + QStringLiteral(": reported failed, holds ")
-                                                 + describe(files)));
+            QVERIFY2(files == before,
+                qPrintable(where + QStringLiteral(": reported failed, holds ") + describe(files)));
         }
     }
 }
@@ -364,24 +376,33 @@ void TestFaultInjection::commandShowsTheMessage_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("Delete, unlink refused")
-        << "Delete" << "unlink" << EACCES << "Tunewren" << "File access denied.";
-    QTest::newRow("Delete, unlink I/O error")
-        << "Delete" << "unlink" << EIO << "Tunewren" << "I/O error 5.";
-    QTest::newRow("Rename, rename refused")
-        << "Rename" << "rename" << EIO << "Error" << "Couldn't rename file.";
-    QTest::newRow("Move, rename refused")
-        << "Move" << "rename" << EACCES << "Error" << "Couldn't move file!";
-    QTest::newRow("Copy, write fails")
-        << "Copy" << "write" << ENOSPC << "Tunewren" << "I/O error 28.";
-    QTest::newRow("Copy, short write")
-        << "Copy" << "write" << FAULTINJECT_SHORT_WRITE << "Tunewren" << "Disk full.";
-    QTest::newRow("Copy, close fails")
-        << "Copy" << "close" << EIO << "Tunewren" << "I/O error 5.";
-    QTest::newRow("Options, settings flush fails")
-        << "Options" << "fsync" << EIO << "Tunewren" << "Unable to write to tunewren.ini.";
-    QTest::newRow("Options, settings rename fails")
-        << "Options" << "rename" << EIO << "Tunewren" << "Unable to write to tunewren.ini.";
+    QTest::newRow("Delete, unlink refused") << "Delete"
+                                            << "unlink" << EACCES << "Tunewren"
+                                            << "File access denied.";
+    QTest::newRow("Delete, unlink I/O error") << "Delete"
+                                              << "unlink" << EIO << "Tunewren"
+                                              << "I/O error 5.";
+    QTest::newRow("Rename, rename refused") << "Rename"
+                                            << "rename" << EIO << "Error"
+                                            << "Couldn't rename file.";
+    QTest::newRow("Move, rename refused") << "Move"
+                                          << "rename" << EACCES << "Error"
+                                          << "Couldn't move file!";
+    QTest::newRow("Copy, write fails") << "Copy"
+                                       << "write" << ENOSPC << "Tunewren"
+                                       << "I/O error 28.";
+    QTest::newRow("Copy, short write") << "Copy"
+                                       << "write" << FAULTINJECT_SHORT_WRITE << "Tunewren"
+                                       << "Disk full.";
+    QTest::newRow("Copy, close fails") << "Copy"
+                                       << "close" << EIO << "Tunewren"
+                                       << "I/O error 5.";
+    QTest::newRow("Options, settings flush fails") << "Options"
+                                                   << "fsync" << EIO << "Tunewren"
+                                                   << "Unable to write to tunewren.ini.";
+    QTest::newRow("Options, settings rename fails") << "Options"
+                                                    << "rename" << EIO << "Tunewren"
+                                                    << "Unable to write to tunewren.ini.";
 }
 
 void TestFaultInjection::commandShowsTheMessage()

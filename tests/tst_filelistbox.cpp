@@ -23,8 +23,7 @@ constexpr int AtBottomEdge = -20000;
 
 } // namespace
 
-class FileListBoxTest : public QObject
-{
+class FileListBoxTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -108,19 +107,32 @@ void FileListBoxTest::listsWhatTheMaskAndKindAllow_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("listed");
 
-    QTest::newRow("lower-case extension") << "a.wav" << "file" << true;
-    QTest::newRow("upper-case name and extension") << "A.WAV" << "file" << true;
-    QTest::newRow("mixed-case extension") << "b.Wav" << "file" << true;
-    QTest::newRow("other extension") << "c.mp3" << "file" << false;
-    QTest::newRow("wav only inside the name") << "d.wav.txt" << "file" << false;
-    QTest::newRow("no extension") << "wav" << "file" << false;
-    QTest::newRow("backslash and colon are plain characters") << "a\\b:c.wav" << "file" << true;
-    QTest::newRow("hidden wav") << ".x.wav" << "file" << false;
-    QTest::newRow("read-only wav") << "r.wav" << "read-only file" << true;
-    QTest::newRow("folder named like a wav") << "x.wav" << "folder" << false;
-    QTest::newRow("link to a wav") << "l.wav" << "link to file" << true;
-    QTest::newRow("link to a folder") << "m.wav" << "link to folder" << false;
-    QTest::newRow("broken link") << "n.wav" << "broken link" << false;
+    QTest::newRow("lower-case extension") << "a.wav"
+                                          << "file" << true;
+    QTest::newRow("upper-case name and extension") << "A.WAV"
+                                                   << "file" << true;
+    QTest::newRow("mixed-case extension") << "b.Wav"
+                                          << "file" << true;
+    QTest::newRow("other extension") << "c.mp3"
+                                     << "file" << false;
+    QTest::newRow("wav only inside the name") << "d.wav.txt"
+                                              << "file" << false;
+    QTest::newRow("no extension") << "wav"
+                                  << "file" << false;
+    QTest::newRow("backslash and colon are plain characters") << "a\\b:c.wav"
+                                                              << "file" << true;
+    QTest::newRow("hidden wav") << ".x.wav"
+                                << "file" << false;
+    QTest::newRow("read-only wav") << "r.wav"
+                                   << "read-only file" << true;
+    QTest::newRow("folder named like a wav") << "x.wav"
+                                             << "folder" << false;
+    QTest::newRow("link to a wav") << "l.wav"
+                                   << "link to file" << true;
+    QTest::newRow("link to a folder") << "m.wav"
+                                      << "link to folder" << false;
+    QTest::newRow("broken link") << "n.wav"
+                                 << "broken link" << false;
 }
 
 void FileListBoxTest::listsWhatTheMaskAndKindAllow()
@@ -158,13 +170,13 @@ void FileListBoxTest::listsWhatTheMaskAndKindAllow()
 void FileListBoxTest::sortsWithoutRegardToCase()
 {
     const QString folder = m_env->createFolder(QStringLiteral("mixed"));
-    for (const char *name : {"B.wav", "a.wav", "C.WAV", "b2.wav", "\u00c4b.wav", "\u00e4a.wav"})
+    for (const char *name : { "B.wav", "a.wav", "C.WAV", "b2.wav", "\u00c4b.wav", "\u00e4a.wav" })
         m_env->createFile(QStringLiteral("mixed/") + QString::fromUtf8(name));
 
     m_list->setDirectory(folder);
 
-    const QStringList expected = {"a.wav",  "B.wav", "b2.wav", "C.WAV",
-                                  QStringLiteral("\u00e4a.wav"), QStringLiteral("\u00c4b.wav")};
+    const QStringList expected = { "a.wav", "B.wav", "b2.wav", "C.WAV",
+        QStringLiteral("\u00e4a.wav"), QStringLiteral("\u00c4b.wav") };
     QStringList shown;
     for (int i = 0; i < m_list->Count(); ++i)
         shown.append(m_list->Item(i));
@@ -176,14 +188,14 @@ void FileListBoxTest::otherMasks_data()
     QTest::addColumn<QString>("mask");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("the default") << QString() << QStringList{"Take1.WAV", "take2.wav"};
+    QTest::newRow("the default") << QString() << QStringList { "Take1.WAV", "take2.wav" };
     QTest::newRow("everything") << "*.*"
-                                << QStringList{"notes", "Take1.WAV", "take2.wav", "x.aiff"};
+                                << QStringList { "notes", "Take1.WAV", "take2.wav", "x.aiff" };
     QTest::newRow("two patterns") << "*.aiff;*.wav"
-                                  << QStringList{"Take1.WAV", "take2.wav", "x.aiff"};
-    QTest::newRow("single-character wildcard") << "TAKE?.wav"
-                                               << QStringList{"Take1.WAV", "take2.wav"};
-    QTest::newRow("no wildcard") << "notes" << QStringList{"notes"};
+                                  << QStringList { "Take1.WAV", "take2.wav", "x.aiff" };
+    QTest::newRow("single-character wildcard")
+        << "TAKE?.wav" << QStringList { "Take1.WAV", "take2.wav" };
+    QTest::newRow("no wildcard") << "notes" << QStringList { "notes" };
 }
 
 void FileListBoxTest::otherMasks()
@@ -192,7 +204,7 @@ void FileListBoxTest::otherMasks()
     QFETCH(QStringList, expected);
 
     const QString folder = m_env->createFolder(QStringLiteral("masks"));
-    for (const char *name : {"Take1.WAV", "take2.wav", "x.aiff", "notes"})
+    for (const char *name : { "Take1.WAV", "take2.wav", "x.aiff", "notes" })
         m_env->createFile(QStringLiteral("masks/") + QLatin1String(name));
     m_list->setDirectory(folder);
 
@@ -224,9 +236,15 @@ void FileListBoxTest::fileNameJoinsFolderAndItem_data()
     QTest::addColumn<QString>("path");
 
     // It is too easy to double the separator after a root that already ends in one.
-    QTest::newRow("root") << "/" << "a.wav" << "/a.wav";
-    QTest::newRow("folder") << "/music" << "a.wav" << "/music/a.wav";
-    QTest::newRow("mount point") << "/media/usb" << "B.WAV" << "/media/usb/B.WAV";
+    QTest::newRow("root") << "/"
+                          << "a.wav"
+                          << "/a.wav";
+    QTest::newRow("folder") << "/music"
+                            << "a.wav"
+                            << "/music/a.wav";
+    QTest::newRow("mount point") << "/media/usb"
+                                 << "B.WAV"
+                                 << "/media/usb/B.WAV";
 }
 
 void FileListBoxTest::fileNameJoinsFolderAndItem()
@@ -391,9 +409,12 @@ void FileListBoxTest::refusedRereadLeavesTheListAsItWas_data()
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("folder vanished") << "remove folder" << "File not found";
-    QTest::newRow("folder above vanished") << "remove parent" << "Invalid filename";
-    QTest::newRow("folder replaced by a file") << "replace by file" << "Invalid filename";
+    QTest::newRow("folder vanished") << "remove folder"
+                                     << "File not found";
+    QTest::newRow("folder above vanished") << "remove parent"
+                                           << "Invalid filename";
+    QTest::newRow("folder replaced by a file") << "replace by file"
+                                               << "Invalid filename";
 }
 
 void FileListBoxTest::refusedRereadLeavesTheListAsItWas()
@@ -543,12 +564,12 @@ void FileListBoxTest::mouseUpReportsEveryButton_data()
     QTest::addColumn<QPoint>("point");
 
     QTest::newRow("left") << Qt::LeftButton << Qt::KeyboardModifiers() << QPoint(10, 20);
-    QTest::newRow("right with shift") << Qt::RightButton << Qt::KeyboardModifiers(Qt::ShiftModifier)
-                                      << QPoint(30, 40);
+    QTest::newRow("right with shift")
+        << Qt::RightButton << Qt::KeyboardModifiers(Qt::ShiftModifier) << QPoint(30, 40);
     QTest::newRow("middle with control")
         << Qt::MiddleButton << Qt::KeyboardModifiers(Qt::ControlModifier) << QPoint(7, 3);
-    QTest::newRow("right below the items") << Qt::RightButton << Qt::KeyboardModifiers()
-                                           << QPoint(12, 200);
+    QTest::newRow("right below the items")
+        << Qt::RightButton << Qt::KeyboardModifiers() << QPoint(12, 200);
 }
 
 void FileListBoxTest::mouseUpReportsEveryButton()

@@ -20,8 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-class TestFileOperations : public QObject
-{
+class TestFileOperations : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -97,7 +96,7 @@ void TestFileOperations::cleanup()
 {
     // Locked folders would keep a user who is not root from removing the scratch folder.
     QDirIterator folders(m_env->path(), QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
-                         QDirIterator::Subdirectories);
+        QDirIterator::Subdirectories);
     while (folders.hasNext())
         ::chmod(QFile::encodeName(folders.next()), 0755);
     m_env.reset();
@@ -112,10 +111,14 @@ void TestFileOperations::deleteFile_data()
 {
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("message");
-    QTest::newRow("existing file") << "a.wav" << "";
-    QTest::newRow("vanished file") << "gone.wav" << "File not found";
-    QTest::newRow("vanished folder") << "gone/a.wav" << "Invalid filename";
-    QTest::newRow("a folder") << "folder.wav" << "I/O error 21";
+    QTest::newRow("existing file") << "a.wav"
+                                   << "";
+    QTest::newRow("vanished file") << "gone.wav"
+                                   << "File not found";
+    QTest::newRow("vanished folder") << "gone/a.wav"
+                                     << "Invalid filename";
+    QTest::newRow("a folder") << "folder.wav"
+                              << "I/O error 21";
 }
 
 void TestFileOperations::deleteFile()
@@ -159,17 +162,27 @@ void TestFileOperations::moveNeverReplaces_data()
     QTest::addColumn<bool>("moved");
     QTest::addColumn<QString>("landsAt"); // where the source's bytes are found afterwards
     const QString tooLong(300, u'x');
-    QTest::newRow("free name") << "" << "b.wav" << true << "b.wav";
-    QTest::newRow("into an existing folder") << "" << "sub/a.wav" << true << "sub/a.wav";
-    QTest::newRow("existing file") << "file" << "b.wav" << false << "a.wav";
-    QTest::newRow("existing folder") << "folder" << "b.wav" << false << "a.wav";
-    QTest::newRow("hard link of itself") << "hard link" << "b.wav" << false << "a.wav";
-    QTest::newRow("symbolic link") << "symbolic link" << "b.wav" << false << "a.wav";
-    QTest::newRow("empty name") << "" << "" << false << "a.wav";
-    QTest::newRow("into a missing folder") << "" << "gone/a.wav" << false << "a.wav";
+    QTest::newRow("free name") << ""
+                               << "b.wav" << true << "b.wav";
+    QTest::newRow("into an existing folder") << ""
+                                             << "sub/a.wav" << true << "sub/a.wav";
+    QTest::newRow("existing file") << "file"
+                                   << "b.wav" << false << "a.wav";
+    QTest::newRow("existing folder") << "folder"
+                                     << "b.wav" << false << "a.wav";
+    QTest::newRow("hard link of itself") << "hard link"
+                                         << "b.wav" << false << "a.wav";
+    QTest::newRow("symbolic link") << "symbolic link"
+                                   << "b.wav" << false << "a.wav";
+    QTest::newRow("empty name") << ""
+                                << "" << false << "a.wav";
+    QTest::newRow("into a missing folder") << ""
+                                           << "gone/a.wav" << false << "a.wav";
     QTest::newRow("name too long") << "" << tooLong << false << "a.wav";
-    QTest::newRow("same name") << "" << "a.wav" << true << "a.wav";
-    QTest::newRow("same entry spelt otherwise") << "" << "sub/../a.wav" << true << "a.wav";
+    QTest::newRow("same name") << ""
+                               << "a.wav" << true << "a.wav";
+    QTest::newRow("same entry spelt otherwise") << ""
+                                                << "sub/../a.wav" << true << "a.wav";
 }
 
 // Linux's own rename replaces an existing target; the commands rely on a refusal.
@@ -217,11 +230,12 @@ void TestFileOperations::renameByLinkNeverReplaces()
     const QString source = m_env->createFile(QStringLiteral("a.wav"), "source");
     if (occupied)
         m_env->createFile(QStringLiteral("b.wav"), "other");
-    QCOMPARE(FileOperations::RenameByLink(QFile::encodeName(source),
-                                          QFile::encodeName(path(QStringLiteral("b.wav")))),
-             error);
+    QCOMPARE(FileOperations::RenameByLink(
+                 QFile::encodeName(source), QFile::encodeName(path(QStringLiteral("b.wav")))),
+        error);
     QCOMPARE(QFileInfo::exists(source), occupied);
-    QCOMPARE(contents(path(QStringLiteral("b.wav"))), occupied ? QByteArray("other") : QByteArray("source"));
+    QCOMPARE(contents(path(QStringLiteral("b.wav"))),
+        occupied ? QByteArray("other") : QByteArray("source"));
 }
 
 void TestFileOperations::moveAcrossVolumes_data()
@@ -250,7 +264,7 @@ void TestFileOperations::moveAcrossVolumes()
     const QString source = m_env->createFile(QStringLiteral("here/a.wav"), bytes);
     // Readable by others, so that "nobody" can copy it, and unusual, so that keeping it shows.
     ::chmod(QFile::encodeName(source), 0604);
-    const struct timespec times[2] = {{1000000000, 0}, {1200000000, 500}};
+    const struct timespec times[2] = { { 1000000000, 0 }, { 1200000000, 500 } };
     ::utimensat(AT_FDCWD, QFile::encodeName(source), times, 0);
     const QString stick = m_env->createFolder(QStringLiteral("stick"));
     ScratchMount mount(stick, 1024 * 1024);
@@ -295,9 +309,9 @@ void TestFileOperations::renameByLinkReportsAnotherVolume()
     ScratchMount mount(stick, 64 * 1024);
     if (!mount.isMounted())
         QSKIP(qPrintable(mount.whyNot()));
-    QCOMPARE(FileOperations::RenameByLink(QFile::encodeName(source),
-                                          QFile::encodeName(stick + QStringLiteral("/a.wav"))),
-             int(EXDEV));
+    QCOMPARE(FileOperations::RenameByLink(
+                 QFile::encodeName(source), QFile::encodeName(stick + QStringLiteral("/a.wav"))),
+        int(EXDEV));
     QCOMPARE(contents(source), QByteArray("source"));
 }
 
@@ -376,9 +390,15 @@ void TestFileOperations::copyErrors_data()
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("destination");
     QTest::addColumn<QString>("message");
-    QTest::newRow("source vanished") << "gone.wav" << "to/a.wav" << "File not found";
-    QTest::newRow("destination folder missing") << "a.wav" << "gone/a.wav" << "Invalid filename";
-    QTest::newRow("destination is a folder") << "a.wav" << "to" << "I/O error 21";
+    QTest::newRow("source vanished") << "gone.wav"
+                                     << "to/a.wav"
+                                     << "File not found";
+    QTest::newRow("destination folder missing") << "a.wav"
+                                                << "gone/a.wav"
+                                                << "Invalid filename";
+    QTest::newRow("destination is a folder") << "a.wav"
+                                             << "to"
+                                             << "I/O error 21";
 }
 
 void TestFileOperations::copyErrors()
@@ -443,9 +463,12 @@ void TestFileOperations::copyProtection_data()
 {
     QTest::addColumn<QString>("locked"); // what is write-protected
     QTest::addColumn<QString>("message");
-    QTest::newRow("destination folder") << "folder" << "File access denied";
-    QTest::newRow("existing destination file") << "destination" << "File access denied";
-    QTest::newRow("source file") << "source" << "";
+    QTest::newRow("destination folder") << "folder"
+                                        << "File access denied";
+    QTest::newRow("existing destination file") << "destination"
+                                               << "File access denied";
+    QTest::newRow("source file") << "source"
+                                 << "";
 }
 
 void TestFileOperations::copyProtection()

@@ -26,8 +26,7 @@ QString regressionFolder()
 
 } // namespace
 
-class TestFuzzRegressions : public QObject
-{
+class TestFuzzRegressions : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void cleanRefusalOrCleanPlay_data();

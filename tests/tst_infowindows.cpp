@@ -112,10 +112,10 @@ void TestInfoWindows::init()
     // Three seconds play long enough to watch the bar move while a window is open; a
     // quarter of a second ends often enough to see loop restarts.
     QVERIFY(!WavFixture::writeSignal(m_env->path() + QStringLiteral("/long.wav"),
-                                     SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, 3 * 44100)
+        SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, 3 * 44100)
                  .isEmpty());
     QVERIFY(!WavFixture::writeSignal(m_env->path() + QStringLiteral("/short.wav"),
-                                     SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, 44100 / 4)
+        SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, 44100 / 4)
                  .isEmpty());
     openMainForm();
 }
@@ -133,28 +133,72 @@ void TestInfoWindows::geometry_data()
     QTest::addColumn<QString>("object");
     QTest::addColumn<QString>("holder");
     QTest::addColumn<QRect>("rect");
-    QTest::newRow("Help: text area frame") << "Help" << "RzPanel2" << "" << QRect(0, 0, 427, 230);
-    QTest::newRow("Help: white page") << "Help" << "RzPanel3" << "RzPanel2" << QRect(5, 5, 417, 220);
-    QTest::newRow("Help: line 1") << "Help" << "Label1" << "RzPanel3" << QRect(16, 16, 385, 17);
-    QTest::newRow("Help: line 2") << "Help" << "Label2" << "RzPanel3" << QRect(16, 40, 385, 16);
-    QTest::newRow("Help: line 3") << "Help" << "Label3" << "RzPanel3" << QRect(16, 64, 377, 16);
-    QTest::newRow("Help: line 4") << "Help" << "Label4" << "RzPanel3" << QRect(16, 88, 377, 16);
-    QTest::newRow("Help: line 5") << "Help" << "Label5" << "RzPanel3" << QRect(16, 112, 385, 16);
-    QTest::newRow("Help: Enjoy") << "Help" << "RzLabel1" << "RzPanel3" << QRect(148, 152, 121, 24);
-    QTest::newRow("Help: author") << "Help" << "Label6" << "RzPanel3" << QRect(72, 176, 273, 16);
-    QTest::newRow("Help: updates") << "Help" << "Label7" << "RzPanel3" << QRect(28, 192, 361, 16);
-    QTest::newRow("Help: bottom strip") << "Help" << "RzPanel1" << "" << QRect(0, 230, 427, 49);
-    QTest::newRow("Help: OK") << "Help" << "BitBtn1" << "RzPanel1" << QRect(169, 8, 89, 33);
-    QTest::newRow("About: icon") << "About" << "Image1" << "" << QRect(13, 8, 32, 32);
-    QTest::newRow("About: title") << "About" << "RzLabel1" << "" << QRect(53, 8, 193, 33);
-    QTest::newRow("About: version") << "About" << "Label2" << "" << QRect(73, 48, 113, 16);
-    QTest::newRow("About: credit") << "About" << "Label1" << "" << QRect(65, 80, 130, 22);
-    QTest::newRow("About: contact") << "About" << "Label3" << "" << QRect(33, 104, 194, 16);
-    QTest::newRow("About: web") << "About" << "Label4" << "" << QRect(5, 120, 249, 16);
-    QTest::newRow("About: bevel") << "About" << "Bevel1" << "" << QRect(22, 144, 217, 9);
-    QTest::newRow("About: note") << "About" << "Label5" << "" << QRect(28, 160, 204, 49);
-    QTest::newRow("About: bottom strip") << "About" << "RzPanel1" << "" << QRect(0, 221, 260, 43);
-    QTest::newRow("About: OK") << "About" << "BitBtn1" << "RzPanel1" << QRect(85, 5, 89, 33);
+    QTest::newRow("Help: text area frame") << "Help"
+                                           << "RzPanel2"
+                                           << "" << QRect(0, 0, 427, 230);
+    QTest::newRow("Help: white page") << "Help"
+                                      << "RzPanel3"
+                                      << "RzPanel2" << QRect(5, 5, 417, 220);
+    QTest::newRow("Help: line 1") << "Help"
+                                  << "Label1"
+                                  << "RzPanel3" << QRect(16, 16, 385, 17);
+    QTest::newRow("Help: line 2") << "Help"
+                                  << "Label2"
+                                  << "RzPanel3" << QRect(16, 40, 385, 16);
+    QTest::newRow("Help: line 3") << "Help"
+                                  << "Label3"
+                                  << "RzPanel3" << QRect(16, 64, 377, 16);
+    QTest::newRow("Help: line 4") << "Help"
+                                  << "Label4"
+                                  << "RzPanel3" << QRect(16, 88, 377, 16);
+    QTest::newRow("Help: line 5") << "Help"
+                                  << "Label5"
+                                  << "RzPanel3" << QRect(16, 112, 385, 16);
+    QTest::newRow("Help: Enjoy") << "Help"
+                                 << "RzLabel1"
+                                 << "RzPanel3" << QRect(148, 152, 121, 24);
+    QTest::newRow("Help: author") << "Help"
+                                  << "Label6"
+                                  << "RzPanel3" << QRect(72, 176, 273, 16);
+    QTest::newRow("Help: updates") << "Help"
+                                   << "Label7"
+                                   << "RzPanel3" << QRect(28, 192, 361, 16);
+    QTest::newRow("Help: bottom strip") << "Help"
+                                        << "RzPanel1"
+                                        << "" << QRect(0, 230, 427, 49);
+    QTest::newRow("Help: OK") << "Help"
+                              << "BitBtn1"
+                              << "RzPanel1" << QRect(169, 8, 89, 33);
+    QTest::newRow("About: icon") << "About"
+                                 << "Image1"
+                                 << "" << QRect(13, 8, 32, 32);
+    QTest::newRow("About: title") << "About"
+                                  << "RzLabel1"
+                                  << "" << QRect(53, 8, 193, 33);
+    QTest::newRow("About: version") << "About"
+                                    << "Label2"
+                                    << "" << QRect(73, 48, 113, 16);
+    QTest::newRow("About: credit") << "About"
+                                   << "Label1"
+                                   << "" << QRect(65, 80, 130, 22);
+    QTest::newRow("About: contact") << "About"
+                                    << "Label3"
+                                    << "" << QRect(33, 104, 194, 16);
+    QTest::newRow("About: web") << "About"
+                                << "Label4"
+                                << "" << QRect(5, 120, 249, 16);
+    QTest::newRow("About: bevel") << "About"
+                                  << "Bevel1"
+                                  << "" << QRect(22, 144, 217, 9);
+    QTest::newRow("About: note") << "About"
+                                 << "Label5"
+                                 << "" << QRect(28, 160, 204, 49);
+    QTest::newRow("About: bottom strip") << "About"
+                                         << "RzPanel1"
+                                         << "" << QRect(0, 221, 260, 43);
+    QTest::newRow("About: OK") << "About"
+                               << "BitBtn1"
+                               << "RzPanel1" << QRect(85, 5, 89, 33);
 }
 
 void TestInfoWindows::geometry()
@@ -187,35 +231,58 @@ void TestInfoWindows::texts_data()
     QTest::addColumn<int>("pixelSize");
     const int left = Qt::AlignLeft;
     const int centre = Qt::AlignHCenter;
-    QTest::newRow("Help: line 1")
-        << "Help" << "Label1" << "* Click on WAV file in the listbox to play the file once."
-        << left << 13;
-    QTest::newRow("Help: line 2") << "Help" << "Label2"
-                                  << "* Right click on a WAV file to play it continuously."
+    QTest::newRow("Help: line 1") << "Help"
+                                  << "Label1"
+                                  << "* Click on WAV file in the listbox to play the file once."
                                   << left << 13;
-    QTest::newRow("Help: line 3") << "Help" << "Label3"
-                                  << "* Double click on a WAV file to activate the editor."
-                                  << left << 13;
+    QTest::newRow("Help: line 2") << "Help"
+                                  << "Label2"
+                                  << "* Right click on a WAV file to play it continuously." << left
+                                  << 13;
+    QTest::newRow("Help: line 3") << "Help"
+                                  << "Label3"
+                                  << "* Double click on a WAV file to activate the editor." << left
+                                  << 13;
     QTest::newRow("Help: line 4")
-        << "Help" << "Label4"
+        << "Help"
+        << "Label4"
         << "* Specify an editor by selecting \"File|Options...\" from the menu." << left << 13;
-    QTest::newRow("Help: line 5") << "Help" << "Label5"
+    QTest::newRow("Help: line 5") << "Help"
+                                  << "Label5"
                                   << "* Everything else is self-explanatory! :-)" << left << 13;
-    QTest::newRow("Help: Enjoy") << "Help" << "RzLabel1" << "Enjoy!" << centre << 19;
-    QTest::newRow("Help: author") << "Help" << "Label6" << "The Tunewren developers - see README.md"
-                                  << centre << 13;
-    QTest::newRow("Help: updates") << "Help" << "Label7"
+    QTest::newRow("Help: Enjoy") << "Help"
+                                 << "RzLabel1"
+                                 << "Enjoy!" << centre << 19;
+    QTest::newRow("Help: author") << "Help"
+                                  << "Label6"
+                                  << "The Tunewren developers - see README.md" << centre << 13;
+    QTest::newRow("Help: updates") << "Help"
+                                   << "Label7"
                                    << "For updates, see the project's README.md" << centre << 13;
-    QTest::newRow("Help: OK") << "Help" << "BitBtn1" << "OK" << -1 << 13;
-    QTest::newRow("About: title") << "About" << "RzLabel1" << "Tunewren" << left << 29;
-    QTest::newRow("About: version") << "About" << "Label2" << "Version 2.1b-32" << centre << 13;
-    QTest::newRow("About: credit") << "About" << "Label1" << "By its authors" << centre << 19;
-    QTest::newRow("About: contact") << "About" << "Label3" << "Contact: see README.md" << centre
-                                    << 13;
-    QTest::newRow("About: web") << "About" << "Label4" << "Updates: see the project's README.md"
-                                << centre << 13;
-    QTest::newRow("About: note") << "About" << "Label5" << "" << left << 13;
-    QTest::newRow("About: OK") << "About" << "BitBtn1" << "OK" << -1 << 13;
+    QTest::newRow("Help: OK") << "Help"
+                              << "BitBtn1"
+                              << "OK" << -1 << 13;
+    QTest::newRow("About: title") << "About"
+                                  << "RzLabel1"
+                                  << "Tunewren" << left << 29;
+    QTest::newRow("About: version") << "About"
+                                    << "Label2"
+                                    << "Version 2.1b-32" << centre << 13;
+    QTest::newRow("About: credit") << "About"
+                                   << "Label1"
+                                   << "By its authors" << centre << 19;
+    QTest::newRow("About: contact") << "About"
+                                    << "Label3"
+                                    << "Contact: see README.md" << centre << 13;
+    QTest::newRow("About: web") << "About"
+                                << "Label4"
+                                << "Updates: see the project's README.md" << centre << 13;
+    QTest::newRow("About: note") << "About"
+                                 << "Label5"
+                                 << "" << left << 13;
+    QTest::newRow("About: OK") << "About"
+                               << "BitBtn1"
+                               << "OK" << -1 << 13;
 }
 
 void TestInfoWindows::texts()
@@ -240,7 +307,8 @@ void TestInfoWindows::texts()
     QVERIFY(actual & Qt::AlignTop);
     // It is too easy to write a line that its fixed-size label then cuts off.
     QVERIFY2(widget->fontMetrics().horizontalAdvance(text) <= widget->width(),
-             qPrintable(QStringLiteral("%1 px wide").arg(widget->fontMetrics().horizontalAdvance(text))));
+        qPrintable(
+            QStringLiteral("%1 px wide").arg(widget->fontMetrics().horizontalAdvance(text))));
 }
 
 void TestInfoWindows::windowLook_data()
@@ -248,8 +316,10 @@ void TestInfoWindows::windowLook_data()
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QSize>("clientSize");
-    QTest::newRow("Help") << "Help" << "Tunewren Help" << QSize(427, 279);
-    QTest::newRow("About") << "About" << "About Tunewren" << QSize(260, 264);
+    QTest::newRow("Help") << "Help"
+                          << "Tunewren Help" << QSize(427, 279);
+    QTest::newRow("About") << "About"
+                           << "About Tunewren" << QSize(260, 264);
 }
 
 void TestInfoWindows::windowLook()
@@ -300,10 +370,11 @@ void TestInfoWindows::aboutShowsTheProgramIcon()
     const QImage shown = about.Image1->pixmap().toImage();
     const QImage icon = Pictures::pixmap(QStringLiteral("tunewren"), QSize(32, 32)).toImage();
     QVERIFY(!icon.isNull());
-    QCOMPARE(shown.convertToFormat(QImage::Format_ARGB32),
-             icon.convertToFormat(QImage::Format_ARGB32));
-    QCOMPARE(m_form->windowIcon().pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32),
-             icon.convertToFormat(QImage::Format_ARGB32));
+    QCOMPARE(
+        shown.convertToFormat(QImage::Format_ARGB32), icon.convertToFormat(QImage::Format_ARGB32));
+    QCOMPARE(
+        m_form->windowIcon().pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32),
+        icon.convertToFormat(QImage::Format_ARGB32));
 }
 
 void TestInfoWindows::frames_data()
@@ -315,30 +386,50 @@ void TestInfoWindows::frames_data()
     const int face = QPalette::Window;
     const int light = QPalette::Light;
     const int dark = QPalette::Dark;
-    QTest::newRow("Help frame: outer margin") << "Help" << "RzPanel2" << QPoint(3, 100) << face;
-    QTest::newRow("Help frame: margin corner") << "Help" << "RzPanel2" << QPoint(0, 0) << face;
-    QTest::newRow("Help frame: top line") << "Help" << "RzPanel2" << QPoint(200, 4) << dark;
-    QTest::newRow("Help frame: left line") << "Help" << "RzPanel2" << QPoint(4, 100) << dark;
-    QTest::newRow("Help frame: top-left corner") << "Help" << "RzPanel2" << QPoint(4, 4) << dark;
-    QTest::newRow("Help frame: bottom line") << "Help" << "RzPanel2" << QPoint(200, 225) << light;
-    QTest::newRow("Help frame: right line") << "Help" << "RzPanel2" << QPoint(422, 100) << light;
-    QTest::newRow("Help frame: bottom-right corner")
-        << "Help" << "RzPanel2" << QPoint(422, 225) << light;
-    QTest::newRow("Help frame: margin below line") << "Help" << "RzPanel2" << QPoint(200, 226) << face;
-    QTest::newRow("Help frame: margin right of line")
-        << "Help" << "RzPanel2" << QPoint(426, 100) << face;
-    QTest::newRow("Help page: white") << "Help" << "RzPanel3" << QPoint(0, 0) << -1;
-    QTest::newRow("Help strip: highlight row") << "Help" << "RzPanel1" << QPoint(10, 0) << light;
-    QTest::newRow("Help strip: shadow row") << "Help" << "RzPanel1" << QPoint(400, 1) << dark;
-    QTest::newRow("Help strip: below the line") << "Help" << "RzPanel1" << QPoint(10, 2) << face;
-    QTest::newRow("Help strip: no bottom line") << "Help" << "RzPanel1" << QPoint(10, 48) << face;
-    QTest::newRow("Help strip: no side line") << "Help" << "RzPanel1" << QPoint(0, 20) << face;
-    QTest::newRow("About strip: highlight row") << "About" << "RzPanel1" << QPoint(0, 0) << light;
-    QTest::newRow("About strip: shadow row") << "About" << "RzPanel1" << QPoint(259, 1) << dark;
-    QTest::newRow("About strip: no bottom line") << "About" << "RzPanel1" << QPoint(10, 42) << face;
-    QTest::newRow("About bevel: above the line") << "About" << "Bevel1" << QPoint(100, 6) << face;
-    QTest::newRow("About bevel: shadow row") << "About" << "Bevel1" << QPoint(0, 7) << dark;
-    QTest::newRow("About bevel: highlight row") << "About" << "Bevel1" << QPoint(216, 8) << light;
+    QTest::newRow("Help frame: outer margin") << "Help"
+                                              << "RzPanel2" << QPoint(3, 100) << face;
+    QTest::newRow("Help frame: margin corner") << "Help"
+                                               << "RzPanel2" << QPoint(0, 0) << face;
+    QTest::newRow("Help frame: top line") << "Help"
+                                          << "RzPanel2" << QPoint(200, 4) << dark;
+    QTest::newRow("Help frame: left line") << "Help"
+                                           << "RzPanel2" << QPoint(4, 100) << dark;
+    QTest::newRow("Help frame: top-left corner") << "Help"
+                                                 << "RzPanel2" << QPoint(4, 4) << dark;
+    QTest::newRow("Help frame: bottom line") << "Help"
+                                             << "RzPanel2" << QPoint(200, 225) << light;
+    QTest::newRow("Help frame: right line") << "Help"
+                                            << "RzPanel2" << QPoint(422, 100) << light;
+    QTest::newRow("Help frame: bottom-right corner") << "Help"
+                                                     << "RzPanel2" << QPoint(422, 225) << light;
+    QTest::newRow("Help frame: margin below line") << "Help"
+                                                   << "RzPanel2" << QPoint(200, 226) << face;
+    QTest::newRow("Help frame: margin right of line") << "Help"
+                                                      << "RzPanel2" << QPoint(426, 100) << face;
+    QTest::newRow("Help page: white") << "Help"
+                                      << "RzPanel3" << QPoint(0, 0) << -1;
+    QTest::newRow("Help strip: highlight row") << "Help"
+                                               << "RzPanel1" << QPoint(10, 0) << light;
+    QTest::newRow("Help strip: shadow row") << "Help"
+                                            << "RzPanel1" << QPoint(400, 1) << dark;
+    QTest::newRow("Help strip: below the line") << "Help"
+                                                << "RzPanel1" << QPoint(10, 2) << face;
+    QTest::newRow("Help strip: no bottom line") << "Help"
+                                                << "RzPanel1" << QPoint(10, 48) << face;
+    QTest::newRow("Help strip: no side line") << "Help"
+                                              << "RzPanel1" << QPoint(0, 20) << face;
+    QTest::newRow("About strip: highlight row") << "About"
+                                                << "RzPanel1" << QPoint(0, 0) << light;
+    QTest::newRow("About strip: shadow row") << "About"
+                                             << "RzPanel1" << QPoint(259, 1) << dark;
+    QTest::newRow("About strip: no bottom line") << "About"
+                                                 << "RzPanel1" << QPoint(10, 42) << face;
+    QTest::newRow("About bevel: above the line") << "About"
+                                                 << "Bevel1" << QPoint(100, 6) << face;
+    QTest::newRow("About bevel: shadow row") << "About"
+                                             << "Bevel1" << QPoint(0, 7) << dark;
+    QTest::newRow("About bevel: highlight row") << "About"
+                                                << "Bevel1" << QPoint(216, 8) << light;
 }
 
 void TestInfoWindows::frames()
@@ -365,17 +456,17 @@ void TestInfoWindows::labelStyleDrawing_data()
     QTest::addColumn<int>("style");
     QTest::addColumn<bool>("enabled");
     QTest::addColumn<Copies>("copies");
-    QTest::newRow("plain") << int(TRzLabel::tsNone) << true << Copies{};
+    QTest::newRow("plain") << int(TRzLabel::tsNone) << true << Copies {};
     QTest::newRow("recessed: light down-right, then shadow up-left")
         << int(TRzLabel::tsRecessed) << true
-        << Copies{{QPalette::Light, {1, 1}}, {QPalette::Dark, {-1, -1}}};
+        << Copies { { QPalette::Light, { 1, 1 } }, { QPalette::Dark, { -1, -1 } } };
     QTest::newRow("raised: light up-left, then shadow down-right")
         << int(TRzLabel::tsRaised) << true
-        << Copies{{QPalette::Light, {-1, -1}}, {QPalette::Dark, {1, 1}}};
-    QTest::newRow("shadow: 2 pixels down-right") << int(TRzLabel::tsShadow) << true
-                                                  << Copies{{QPalette::Dark, {2, 2}}};
-    QTest::newRow("shadow, disabled: grey text") << int(TRzLabel::tsShadow) << false
-                                                  << Copies{{QPalette::Dark, {2, 2}}};
+        << Copies { { QPalette::Light, { -1, -1 } }, { QPalette::Dark, { 1, 1 } } };
+    QTest::newRow("shadow: 2 pixels down-right")
+        << int(TRzLabel::tsShadow) << true << Copies { { QPalette::Dark, { 2, 2 } } };
+    QTest::newRow("shadow, disabled: grey text")
+        << int(TRzLabel::tsShadow) << false << Copies { { QPalette::Dark, { 2, 2 } } };
 }
 
 void TestInfoWindows::labelStyleDrawing()
@@ -421,7 +512,7 @@ void TestInfoWindows::closing_data()
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("how");
     QTest::addColumn<int>("result");
-    for (const char *window : {"Help", "About"}) {
+    for (const char *window : { "Help", "About" }) {
         const QString name = QString::fromLatin1(window);
         QTest::addRow("%s: Enter presses OK", window) << name << "Enter" << int(mrOk);
         QTest::addRow("%s: OK button", window) << name << "OK" << int(mrOk);
@@ -466,12 +557,18 @@ void TestInfoWindows::commandShowsAndDestroysWindow_data()
     QTest::addColumn<QString>("className");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<bool>("byCloseBox");
-    QTest::newRow("Help, closed by Enter") << "Help" << "TfrmHelpForm" << "Tunewren Help" << false;
-    QTest::newRow("Help, closed by the close box")
-        << "Help" << "TfrmHelpForm" << "Tunewren Help" << true;
-    QTest::newRow("About, closed by Enter") << "About" << "TAboutForm" << "About Tunewren" << false;
-    QTest::newRow("About, closed by the close box")
-        << "About" << "TAboutForm" << "About Tunewren" << true;
+    QTest::newRow("Help, closed by Enter") << "Help"
+                                           << "TfrmHelpForm"
+                                           << "Tunewren Help" << false;
+    QTest::newRow("Help, closed by the close box") << "Help"
+                                                   << "TfrmHelpForm"
+                                                   << "Tunewren Help" << true;
+    QTest::newRow("About, closed by Enter") << "About"
+                                            << "TAboutForm"
+                                            << "About Tunewren" << false;
+    QTest::newRow("About, closed by the close box") << "About"
+                                                    << "TAboutForm"
+                                                    << "About Tunewren" << true;
 }
 
 void TestInfoWindows::commandShowsAndDestroysWindow()
@@ -492,17 +589,17 @@ void TestInfoWindows::commandShowsAndDestroysWindow()
             opened.append(modal);
             owners.append(modal->parentWidget());
             // Centred as far as the window frame's own width allows.
-            const QPoint offset =
-                modal->geometry().center() - modal->screen()->geometry().center();
+            const QPoint offset = modal->geometry().center() - modal->screen()->geometry().center();
             const QRect frame = modal->frameGeometry();
             const QRect client = modal->geometry();
-            centreOffsets.append(QPoint(qMax(0, qAbs(offset.x()) - (frame.width() - client.width())),
-                                        qMax(0, qAbs(offset.y()) - (frame.height() - client.height()))));
+            centreOffsets.append(
+                QPoint(qMax(0, qAbs(offset.x()) - (frame.width() - client.width())),
+                    qMax(0, qAbs(offset.y()) - (frame.height() - client.height()))));
             if (byCloseBox)
                 modal->close();
             else
-                QTest::keyClick(modal->focusWidget() ? modal->focusWidget() : modal,
-                                Qt::Key_Return);
+                QTest::keyClick(
+                    modal->focusWidget() ? modal->focusWidget() : modal, Qt::Key_Return);
         });
         commandOf(m_form.get(), window)->trigger();
         QVERIFY(answerer.waitAllAnswered());
@@ -514,7 +611,7 @@ void TestInfoWindows::commandShowsAndDestroysWindow()
         QCOMPARE(seen.className, className);
         QCOMPARE(seen.title, caption);
     }
-    QCOMPARE(owners, (QList<QWidget *>{m_form.get(), m_form.get()}));
+    QCOMPARE(owners, (QList<QWidget *> { m_form.get(), m_form.get() }));
     for (const QPoint &offset : centreOffsets)
         QVERIFY2(offset.x() <= 1 && offset.y() <= 1, "not centred on the screen");
     QVERIFY(m_form->findChildren<TForm *>().isEmpty());
@@ -525,10 +622,14 @@ void TestInfoWindows::playbackGoesOn_data()
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("file");
     QTest::addColumn<bool>("loop");
-    QTest::newRow("Help while a file plays once") << "Help" << "long.wav" << false;
-    QTest::newRow("About while a file plays once") << "About" << "long.wav" << false;
-    QTest::newRow("Help while a file loops") << "Help" << "short.wav" << true;
-    QTest::newRow("About while a file loops") << "About" << "short.wav" << true;
+    QTest::newRow("Help while a file plays once") << "Help"
+                                                  << "long.wav" << false;
+    QTest::newRow("About while a file plays once") << "About"
+                                                   << "long.wav" << false;
+    QTest::newRow("Help while a file loops") << "Help"
+                                             << "short.wav" << true;
+    QTest::newRow("About while a file loops") << "About"
+                                              << "short.wav" << true;
 }
 
 void TestInfoWindows::playbackGoesOn()
@@ -566,9 +667,7 @@ void TestInfoWindows::playbackGoesOn()
             [&] { return m_form->ProgressBar1->Percent() != percentAtOpen; }, 10000);
         if (loop) {
             whileOpen.restarted = QTest::qWaitFor(
-                [&] {
-                    return notices.size() >= 2 && m_form->MediaPlayer1->Mode() == mpPlaying;
-                },
+                [&] { return notices.size() >= 2 && m_form->MediaPlayer1->Mode() == mpPlaying; },
                 10000);
         }
         QTest::keyClick(modal->focusWidget() ? modal->focusWidget() : modal, Qt::Key_Return);

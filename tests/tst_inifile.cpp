@@ -25,8 +25,7 @@ const QString IniName = QStringLiteral("tunewren.ini");
 const QString WriteRefused = QStringLiteral("Unable to write to tunewren.ini");
 
 /// The bytes of a literal that may hold NUL bytes, all of them.
-template<size_t N>
-QByteArray rawBytes(const char (&text)[N])
+template<size_t N> QByteArray rawBytes(const char (&text)[N])
 {
     return QByteArray(text, qsizetype(N - 1));
 }
@@ -49,8 +48,7 @@ int runAsNobody(const std::function<int()> &body)
 
 } // namespace
 
-class TestIniFile : public QObject
-{
+class TestIniFile : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -212,8 +210,7 @@ void TestIniFile::readText_data()
     QTest::newRow("section prefix") << QByteArray("[Options2]\nEditor=/bin/ed\n") << fallback;
     QTest::newRow("key prefix") << QByteArray("[Options]\nEditorX=/bin/ed\n") << fallback;
     QTest::newRow("line without equals") << QByteArray("[Options]\nEditor\n") << fallback;
-    QTest::newRow("binary garbage")
-        << rawBytes("\x00\xff\xfe[\x01=\x02\n\x80\x81") << fallback;
+    QTest::newRow("binary garbage") << rawBytes("\x00\xff\xfe[\x01=\x02\n\x80\x81") << fallback;
     QTest::newRow("garbage around the key")
         << rawBytes("\xff\xfe\n[Options]\nEditor=/bin/ed\n\x00\x01") << "/bin/ed";
     QTest::newRow("invalid UTF-8 value") << QByteArray("[Options]\nEditor=a\xff") << "a\ufffd";

@@ -11,8 +11,7 @@
 
 #include <cerrno>
 
-class TestInOutError : public QObject
-{
+class TestInOutError : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void messageForCode_data();
@@ -62,8 +61,10 @@ void TestInOutError::fromErrno_data()
     QTest::newRow("permission") << EPERM << true << 5 << "File access denied";
     // It is too easy to let the number pick the row: EIO is 5 but is no refused access.
     QTest::newRow("EIO is not access denied") << EIO << true << EIO << "I/O error 5";
-    QTest::newRow("ENETDOWN is not read beyond end") << ENETDOWN << true << ENETDOWN << "I/O error 100";
-    QTest::newRow("ENETUNREACH is not disk full") << ENETUNREACH << true << ENETUNREACH << "I/O error 101";
+    QTest::newRow("ENETDOWN is not read beyond end")
+        << ENETDOWN << true << ENETDOWN << "I/O error 100";
+    QTest::newRow("ENETUNREACH is not disk full")
+        << ENETUNREACH << true << ENETUNREACH << "I/O error 101";
     QTest::newRow("ENOSPC") << ENOSPC << true << ENOSPC << "I/O error 28";
     QTest::newRow("ESRCH is not a missing file") << ESRCH << true << ESRCH << "I/O error 3";
 }
@@ -85,10 +86,14 @@ void TestInOutError::errorBoxAddsFullStopAlways_data()
 {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("plain") << "File not found" << "File not found.";
-    QTest::newRow("already a full stop") << "Couldn't." << "Couldn't..";
-    QTest::newRow("exclamation") << "Oops!" << "Oops!.";
-    QTest::newRow("empty") << "" << ".";
+    QTest::newRow("plain") << "File not found"
+                           << "File not found.";
+    QTest::newRow("already a full stop") << "Couldn't."
+                                         << "Couldn't..";
+    QTest::newRow("exclamation") << "Oops!"
+                                 << "Oops!.";
+    QTest::newRow("empty") << ""
+                           << ".";
 }
 
 void TestInOutError::errorBoxAddsFullStopAlways()

@@ -26,8 +26,7 @@
 namespace {
 
 /// What a started test program saw.
-struct Record
-{
+struct Record {
     QString pid;
     QString folder;
     QStringList arguments;

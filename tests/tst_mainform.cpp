@@ -52,19 +52,32 @@ void TestMainForm::geometry_data()
     QTest::addColumn<QString>("object");
     QTest::addColumn<QString>("parent");
     QTest::addColumn<QRect>("rect");
-    QTest::newRow("button strip") << "RzPanel2" << "" << QRect(0, 0, 398, 33);
-    QTest::newRow("left pane") << "RzPanel1" << "" << QRect(0, 33, 185, 255);
-    QTest::newRow("right pane") << "RzPanel3" << "" << QRect(185, 33, 213, 255);
-    QTest::newRow("progress strip") << "RzPanel4" << "" << QRect(0, 288, 398, 33);
-    QTest::newRow("drive box") << "RzPanel5" << "RzPanel1" << QRect(5, 216, 175, 34);
-    QTest::newRow("Rename") << "SBRename" << "RzPanel2" << QRect(3, 4, 97, 25);
-    QTest::newRow("Move") << "SBMove" << "RzPanel2" << QRect(101, 4, 97, 25);
-    QTest::newRow("Copy") << "SBCopy" << "RzPanel2" << QRect(199, 4, 97, 25);
-    QTest::newRow("Delete") << "SBDelete" << "RzPanel2" << QRect(297, 4, 97, 25);
-    QTest::newRow("folder list") << "DirectoryListBox1" << "RzPanel1" << QRect(5, 5, 175, 211);
-    QTest::newRow("drive selector") << "DriveComboBox1" << "RzPanel5" << QRect(0, 8, 177, 22);
-    QTest::newRow("file list") << "FileListBox1" << "RzPanel3" << QRect(5, 5, 203, 245);
-    QTest::newRow("progress bar") << "ProgressBar1" << "RzPanel4" << QRect(6, 6, 386, 21);
+    QTest::newRow("button strip") << "RzPanel2"
+                                  << "" << QRect(0, 0, 398, 33);
+    QTest::newRow("left pane") << "RzPanel1"
+                               << "" << QRect(0, 33, 185, 255);
+    QTest::newRow("right pane") << "RzPanel3"
+                                << "" << QRect(185, 33, 213, 255);
+    QTest::newRow("progress strip") << "RzPanel4"
+                                    << "" << QRect(0, 288, 398, 33);
+    QTest::newRow("drive box") << "RzPanel5"
+                               << "RzPanel1" << QRect(5, 216, 175, 34);
+    QTest::newRow("Rename") << "SBRename"
+                            << "RzPanel2" << QRect(3, 4, 97, 25);
+    QTest::newRow("Move") << "SBMove"
+                          << "RzPanel2" << QRect(101, 4, 97, 25);
+    QTest::newRow("Copy") << "SBCopy"
+                          << "RzPanel2" << QRect(199, 4, 97, 25);
+    QTest::newRow("Delete") << "SBDelete"
+                            << "RzPanel2" << QRect(297, 4, 97, 25);
+    QTest::newRow("folder list") << "DirectoryListBox1"
+                                 << "RzPanel1" << QRect(5, 5, 175, 211);
+    QTest::newRow("drive selector") << "DriveComboBox1"
+                                    << "RzPanel5" << QRect(0, 8, 177, 22);
+    QTest::newRow("file list") << "FileListBox1"
+                               << "RzPanel3" << QRect(5, 5, 203, 245);
+    QTest::newRow("progress bar") << "ProgressBar1"
+                                  << "RzPanel4" << QRect(6, 6, 386, 21);
 }
 
 void TestMainForm::geometry()
@@ -107,9 +120,9 @@ void TestMainForm::menu_data()
     QTest::addColumn<QString>("menu");
     QTest::addColumn<QStringList>("captions");
     QTest::newRow("File") << "&File"
-                          << QStringList{"&Rename...", "&Move...", "&Copy...", "&Delete...", "-",
-                                         "&Options...", "-", "E&xit\tF10"};
-    QTest::newRow("Help") << "&Help" << QStringList{"&Contents", "-", "&About..."};
+                          << QStringList { "&Rename...", "&Move...", "&Copy...", "&Delete...", "-",
+                                 "&Options...", "-", "E&xit\tF10" };
+    QTest::newRow("Help") << "&Help" << QStringList { "&Contents", "-", "&About..." };
 }
 
 void TestMainForm::menu()
@@ -133,7 +146,7 @@ void TestMainForm::menu()
 
 void TestMainForm::buttonsTakeNoFocusAndTabOrder()
 {
-    for (auto *button : {m_form->SBRename, m_form->SBMove, m_form->SBCopy, m_form->SBDelete})
+    for (auto *button : { m_form->SBRename, m_form->SBMove, m_form->SBCopy, m_form->SBDelete })
         QCOMPARE(button->focusPolicy(), Qt::NoFocus);
     QCOMPARE(m_form->SBRename->text(), QStringLiteral("&Rename"));
     QCOMPARE(m_form->SBDelete->text(), QStringLiteral("&Delete"));
@@ -141,8 +154,8 @@ void TestMainForm::buttonsTakeNoFocusAndTabOrder()
     m_form->show();
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
     m_form->DirectoryListBox1->setFocus();
-    const QList<QWidget *> order = {m_form->DriveComboBox1, m_form->FileListBox1,
-                                    m_form->DirectoryListBox1};
+    const QList<QWidget *> order
+        = { m_form->DriveComboBox1, m_form->FileListBox1, m_form->DirectoryListBox1 };
     for (QWidget *expected : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), expected);

@@ -116,10 +116,14 @@ void TestMoveCopy::nothingSelected_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("text");
-    QTest::newRow("Move button") << "SBMove" << "Nothing to move!";
-    QTest::newRow("Move menu item") << "Move1" << "Nothing to move!";
-    QTest::newRow("Copy button") << "SBCopy" << "Nothing to copy!";
-    QTest::newRow("Copy menu item") << "Copy1" << "Nothing to copy!";
+    QTest::newRow("Move button") << "SBMove"
+                                 << "Nothing to move!";
+    QTest::newRow("Move menu item") << "Move1"
+                                    << "Nothing to move!";
+    QTest::newRow("Copy button") << "SBCopy"
+                                 << "Nothing to copy!";
+    QTest::newRow("Copy menu item") << "Copy1"
+                                    << "Nothing to copy!";
 }
 
 // Without a file the commands only say so, and a sound that plays goes on playing.
@@ -170,7 +174,7 @@ void TestMoveCopy::moveToFolder()
     QCOMPARE(answerer.seen().size(), 1);
     QCOMPARE(answerer.seen().at(0).title, QStringLiteral("Move"));
     QVERIFY(!QFileInfo::exists(path(fileName(12))));
-    QCOMPARE(entries(destination), QStringList{fileName(12)});
+    QCOMPARE(entries(destination), QStringList { fileName(12) });
     QVERIFY(contents(destination + u'/' + fileName(12)) == bytes);
     QCOMPARE(m_form->FileListBox1->Count(), 29);
     QCOMPARE(m_form->FileListBox1->ItemIndex(), -1);
@@ -285,7 +289,8 @@ void TestMoveCopy::moveStaysInOwnFolder()
     answerer.answer([&](QWidget *modal) {
         auto *form = qobject_cast<TMoveForm *>(modal);
         if (highlightSubfolder) {
-            const auto lines = form->DirectoryListBox1->findItems(QStringLiteral("dest"), Qt::MatchExactly);
+            const auto lines
+                = form->DirectoryListBox1->findItems(QStringLiteral("dest"), Qt::MatchExactly);
             if (!lines.isEmpty())
                 form->DirectoryListBox1->setCurrentItem(lines.first());
         }
@@ -303,8 +308,10 @@ void TestMoveCopy::enterAndDoubleClickInFolderList_data()
     QTest::addColumn<QString>("gesture");
     QTest::addColumn<QString>("landsIn");
     // Enter on the folder list answers the dialog and opens nothing.
-    QTest::newRow("Enter on the folder list") << "Enter" << "dest";
-    QTest::newRow("double click opens a folder") << "double click" << "dest/deeper";
+    QTest::newRow("Enter on the folder list") << "Enter"
+                                              << "dest";
+    QTest::newRow("double click opens a folder") << "double click"
+                                                 << "dest/deeper";
 }
 
 void TestMoveCopy::enterAndDoubleClickInFolderList()
@@ -425,8 +432,10 @@ void TestMoveCopy::copyRefused_data()
 {
     QTest::addColumn<QString>("cause");
     QTest::addColumn<QString>("message");
-    QTest::newRow("folder protected") << "protected" << "File access denied.";
-    QTest::newRow("disk full") << "full" << "I/O error 28.";
+    QTest::newRow("folder protected") << "protected"
+                                      << "File access denied.";
+    QTest::newRow("disk full") << "full"
+                               << "I/O error 28.";
 }
 
 // The error box reports the failure; what was written so far stays, the source is whole.
@@ -511,12 +520,18 @@ void TestMoveCopy::locationDialogLayout_data()
     QTest::addColumn<QString>("object");
     QTest::addColumn<QString>("parent");
     QTest::addColumn<QRect>("rect");
-    QTest::newRow("label") << "Label1" << "MoveForm" << QRect(8, 8, 169, 16);
-    QTest::newRow("folder list") << "DirectoryListBox1" << "MoveForm" << QRect(8, 32, 169, 193);
-    QTest::newRow("volume selector") << "DriveComboBox1" << "MoveForm" << QRect(8, 232, 169, 22);
-    QTest::newRow("panel") << "RzPanel1" << "MoveForm" << QRect(0, 262, 185, 45);
-    QTest::newRow("OK") << "BitBtn1" << "RzPanel1" << QRect(8, 8, 81, 33);
-    QTest::newRow("Cancel") << "BitBtn2" << "RzPanel1" << QRect(96, 8, 81, 33);
+    QTest::newRow("label") << "Label1"
+                           << "MoveForm" << QRect(8, 8, 169, 16);
+    QTest::newRow("folder list") << "DirectoryListBox1"
+                                 << "MoveForm" << QRect(8, 32, 169, 193);
+    QTest::newRow("volume selector") << "DriveComboBox1"
+                                     << "MoveForm" << QRect(8, 232, 169, 22);
+    QTest::newRow("panel") << "RzPanel1"
+                           << "MoveForm" << QRect(0, 262, 185, 45);
+    QTest::newRow("OK") << "BitBtn1"
+                        << "RzPanel1" << QRect(8, 8, 81, 33);
+    QTest::newRow("Cancel") << "BitBtn2"
+                            << "RzPanel1" << QRect(96, 8, 81, 33);
 }
 
 void TestMoveCopy::locationDialogLayout()

@@ -39,9 +39,9 @@ void TestPlayback::init()
 {
     createEnvironment();
     // A fifth of a second each: long enough to be caught playing, short enough to loop.
-    for (const char *name : {"a.wav", "b.wav", "c.wav"})
-        QVERIFY(!WavFixture::writeSignal(m_env->path() + "/" + name, SF_FORMAT_WAV | SF_FORMAT_PCM_16,
-                                         2, 44100, 8820)
+    for (const char *name : { "a.wav", "b.wav", "c.wav" })
+        QVERIFY(!WavFixture::writeSignal(
+            m_env->path() + "/" + name, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, 8820)
                      .isEmpty());
     m_env->createFile(QStringLiteral("d-broken.wav"), QByteArray("RIFF\x10\0\0\0WAVEjunkjunk", 20));
     openMainForm();

@@ -7,8 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-class TestProgress : public QObject
-{
+class TestProgress : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void percent_data();

@@ -1,9 +1,9 @@
 #include "commands/Copyform.h"
 
-#include "platform/forms/BitBtn.h"
 #include "platform/browsers/DirectoryListBox.h"
 #include "platform/browsers/DriveComboBox.h"
 #include "platform/controls/RzPanel.h"
+#include "platform/forms/BitBtn.h"
 
 #include <QDir>
 #include <QLabel>

@@ -10,13 +10,13 @@ class TRzPanel;
 
 /// The location dialog of Move and Copy: the folder opened in its folder list, not one
 /// only highlighted there, is the destination. It opens on the current folder.
-class TMoveForm : public TForm
-{
+class TMoveForm : public TForm {
     Q_OBJECT
 public:
     explicit TMoveForm(QWidget *owner);
 
-    TDirectoryListBox *DirectoryListBox1 = nullptr; // the folders; the one opened is the destination
+    TDirectoryListBox *DirectoryListBox1
+        = nullptr; // the folders; the one opened is the destination
     TRzPanel *RzPanel1 = nullptr; // the strip holding OK and Cancel
     TBitBtn *BitBtn1 = nullptr; // OK
     TDriveComboBox *DriveComboBox1 = nullptr; // the volume selector

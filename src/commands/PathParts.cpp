@@ -4,5 +4,5 @@ PathParts PathParts::split(const QString &path)
 {
     // "\" and ":" are ordinary characters of a name here.
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return {path.left(slash + 1), path.mid(slash + 1)};
+    return { path.left(slash + 1), path.mid(slash + 1) };
 }

@@ -1,7 +1,7 @@
 #include "commands/Rename.h"
 
-#include "platform/forms/BitBtn.h"
 #include "platform/controls/RzPanel.h"
+#include "platform/forms/BitBtn.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -9,8 +9,7 @@ class TRzPanel;
 
 /// The Rename dialog: the file's name in "Rename" (shown only) and in "To", where the
 /// user types the new one.
-class TRenameForm : public TForm
-{
+class TRenameForm : public TForm {
     Q_OBJECT
 public:
     explicit TRenameForm(QWidget *owner);

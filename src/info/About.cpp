@@ -1,12 +1,12 @@
 #include "info/About.h"
 
 #include "info/InfoWindowLook.h"
-#include "platform/forms/Application.h"
 #include "platform/controls/Bevel.h"
-#include "platform/forms/BitBtn.h"
 #include "platform/controls/Pictures.h"
 #include "platform/controls/RzLabel.h"
 #include "platform/controls/RzPanel.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/BitBtn.h"
 
 #include <QLabel>
 
@@ -41,20 +41,20 @@ TAboutForm::TAboutForm(QWidget *owner)
     RzLabel1->setFont(TApplication::windowFont(29));
     RzLabel1->setTextStyle(TRzLabel::tsRecessed);
 
-    Label1 = placeLabel(this, "Label1", {65, 80, 130, 22}, QStringLiteral("By its authors"),
-                        Qt::AlignHCenter);
+    Label1 = placeLabel(
+        this, "Label1", { 65, 80, 130, 22 }, QStringLiteral("By its authors"), Qt::AlignHCenter);
     Label1->setFont(TApplication::windowFont(19));
-    Label2 = placeLabel(this, "Label2", {73, 48, 113, 16}, QStringLiteral("Version 2.1b-32"),
-                        Qt::AlignHCenter);
-    Label3 = placeLabel(this, "Label3", {33, 104, 194, 16},
-                        QStringLiteral("Contact: see README.md"), Qt::AlignHCenter);
-    Label4 = placeLabel(this, "Label4", {5, 120, 249, 16},
-                        QStringLiteral("Updates: see the project's README.md"), Qt::AlignHCenter);
+    Label2 = placeLabel(
+        this, "Label2", { 73, 48, 113, 16 }, QStringLiteral("Version 2.1b-32"), Qt::AlignHCenter);
+    Label3 = placeLabel(this, "Label3", { 33, 104, 194, 16 },
+        QStringLiteral("Contact: see README.md"), Qt::AlignHCenter);
+    Label4 = placeLabel(this, "Label4", { 5, 120, 249, 16 },
+        QStringLiteral("Updates: see the project's README.md"), Qt::AlignHCenter);
 
     Bevel1 = new TBevel(this);
     Bevel1->setObjectName(QStringLiteral("Bevel1"));
     Bevel1->setGeometry(22, 144, 217, 9);
 
-    Label5 = placeLabel(this, "Label5", {28, 160, 204, 49}, QString(), Qt::AlignLeft);
+    Label5 = placeLabel(this, "Label5", { 28, 160, 204, 49 }, QString(), Qt::AlignLeft);
     Label5->setWordWrap(true);
 }

@@ -9,8 +9,7 @@ class TRzLabel;
 class TRzPanel;
 
 /// The About box: the program's name, icon and version, closed by OK or Enter.
-class TAboutForm : public TForm
-{
+class TAboutForm : public TForm {
     Q_OBJECT
 public:
     /// Lays the window out, hidden; @p owner is the window it belongs to.

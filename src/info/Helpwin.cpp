@@ -1,10 +1,10 @@
 #include "info/Helpwin.h"
 
 #include "info/InfoWindowLook.h"
-#include "platform/forms/Application.h"
-#include "platform/forms/BitBtn.h"
 #include "platform/controls/RzLabel.h"
 #include "platform/controls/RzPanel.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/BitBtn.h"
 
 #include <QLabel>
 
@@ -38,21 +38,17 @@ TfrmHelpForm::TfrmHelpForm(QWidget *owner)
     paper.setColor(QPalette::Window, Qt::white);
     RzPanel3->setPalette(paper);
 
-    Label1 = placeLabel(RzPanel3, "Label1", {16, 16, 385, 17},
-                        QStringLiteral("* Click on WAV file in the listbox to play the file once."),
-                        Qt::AlignLeft);
-    Label2 = placeLabel(RzPanel3, "Label2", {16, 40, 385, 16},
-                        QStringLiteral("* Right click on a WAV file to play it continuously."),
-                        Qt::AlignLeft);
-    Label3 = placeLabel(RzPanel3, "Label3", {16, 64, 377, 16},
-                        QStringLiteral("* Double click on a WAV file to activate the editor."),
-                        Qt::AlignLeft);
-    Label4 = placeLabel(
-        RzPanel3, "Label4", {16, 88, 377, 16},
+    Label1 = placeLabel(RzPanel3, "Label1", { 16, 16, 385, 17 },
+        QStringLiteral("* Click on WAV file in the listbox to play the file once."), Qt::AlignLeft);
+    Label2 = placeLabel(RzPanel3, "Label2", { 16, 40, 385, 16 },
+        QStringLiteral("* Right click on a WAV file to play it continuously."), Qt::AlignLeft);
+    Label3 = placeLabel(RzPanel3, "Label3", { 16, 64, 377, 16 },
+        QStringLiteral("* Double click on a WAV file to activate the editor."), Qt::AlignLeft);
+    Label4 = placeLabel(RzPanel3, "Label4", { 16, 88, 377, 16 },
         QStringLiteral("* Specify an editor by selecting \"File|Options...\" from the menu."),
         Qt::AlignLeft);
-    Label5 = placeLabel(RzPanel3, "Label5", {16, 112, 385, 16},
-                        QStringLiteral("* Everything else is self-explanatory! :-)"), Qt::AlignLeft);
+    Label5 = placeLabel(RzPanel3, "Label5", { 16, 112, 385, 16 },
+        QStringLiteral("* Everything else is self-explanatory! :-)"), Qt::AlignLeft);
 
     RzLabel1 = new TRzLabel(RzPanel3);
     RzLabel1->setObjectName(QStringLiteral("RzLabel1"));
@@ -63,8 +59,8 @@ TfrmHelpForm::TfrmHelpForm(QWidget *owner)
     RzLabel1->setTextStyle(TRzLabel::tsShadow);
     RzLabel1->setShadowDepth(2);
 
-    Label6 = placeLabel(RzPanel3, "Label6", {72, 176, 273, 16},
-                        QStringLiteral("The Tunewren developers - see README.md"), Qt::AlignHCenter);
-    Label7 = placeLabel(RzPanel3, "Label7", {28, 192, 361, 16},
-                        QStringLiteral("For updates, see the project's README.md"), Qt::AlignHCenter);
+    Label6 = placeLabel(RzPanel3, "Label6", { 72, 176, 273, 16 },
+        QStringLiteral("The Tunewren developers - see README.md"), Qt::AlignHCenter);
+    Label7 = placeLabel(RzPanel3, "Label7", { 28, 192, 361, 16 },
+        QStringLiteral("For updates, see the project's README.md"), Qt::AlignHCenter);
 }

@@ -8,8 +8,7 @@ class TRzLabel;
 class TRzPanel;
 
 /// The Help window: five lines on how the program is used, closed by OK or Enter.
-class TfrmHelpForm : public TForm
-{
+class TfrmHelpForm : public TForm {
     Q_OBJECT
 public:
     /// Lays the window out, hidden; @p owner is the window it belongs to.

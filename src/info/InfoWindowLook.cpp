@@ -14,8 +14,8 @@ void applyInfoWindowLook(QWidget *window)
     window->setPalette(palette);
 }
 
-QLabel *placeLabel(QWidget *holder, const char *name, const QRect &geometry,
-                   const QString &text, Qt::Alignment alignment)
+QLabel *placeLabel(QWidget *holder, const char *name, const QRect &geometry, const QString &text,
+    Qt::Alignment alignment)
 {
     auto *label = new QLabel(text, holder);
     label->setObjectName(QString::fromLatin1(name));

@@ -11,5 +11,5 @@ class QWidget;
 void applyInfoWindowLook(QWidget *window);
 
 /// Places a plain label of fixed size in @p holder; it shows the holder's background.
-QLabel *placeLabel(QWidget *holder, const char *name, const QRect &geometry,
-                   const QString &text, Qt::Alignment alignment);
+QLabel *placeLabel(QWidget *holder, const char *name, const QRect &geometry, const QString &text,
+    Qt::Alignment alignment);

@@ -1,11 +1,11 @@
 #include "settings/Options.h"
 
-#include "platform/forms/BitBtn.h"
-#include "platform/forms/EventGuard.h"
-#include "platform/ini/IniFile.h"
-#include "platform/forms/OpenDialog.h"
 #include "platform/controls/RzPanel.h"
 #include "platform/controls/SpeedButton.h"
+#include "platform/forms/BitBtn.h"
+#include "platform/forms/EventGuard.h"
+#include "platform/forms/OpenDialog.h"
+#include "platform/ini/IniFile.h"
 #include "settings/SettingsNames.h"
 
 #include <QFocusEvent>

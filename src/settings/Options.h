@@ -11,8 +11,7 @@ class TSpeedButton;
 
 /// The Options dialog: the user types or browses for the external WAV editor, and OK
 /// stores the path in the settings file.
-class TfrmOptions : public TForm
-{
+class TfrmOptions : public TForm {
     Q_OBJECT
 public:
     explicit TfrmOptions(QWidget *owner);

@@ -17,21 +17,21 @@ namespace {
 enum Family { Open, Read, Write, Fsync, Close, Rename, Link, Unlink, Ftruncate, FamilyCount };
 
 constexpr const char *kFamilyNames[FamilyCount]
-    = {"open", "read", "write", "fsync", "close", "rename", "link", "unlink", "ftruncate"};
+    = { "open", "read", "write", "fsync", "close", "rename", "link", "unlink", "ftruncate" };
 
 constexpr int kMaxFaults = 4;
 constexpr int kMaxTrackedFd = 65536;
 constexpr size_t kMaxWatch = 4096;
 
 struct Fault {
-    std::atomic<int> family{-1};
-    std::atomic<int> nth{0};
-    std::atomic<int> error{0};
+    std::atomic<int> family { -1 };
+    std::atomic<int> nth { 0 };
+    std::atomic<int> error { 0 };
 };
 
 Fault g_faults[kMaxFaults];
 std::atomic<int> g_counts[FamilyCount];
-std::atomic<int> g_fired{0};
+std::atomic<int> g_fired { 0 };
 // Descriptors opened on a watched path: their reads, writes, flushes and closes count.
 std::atomic<unsigned char> g_tracked[kMaxTrackedFd];
 // The watched text. Each change goes to a fresh slot that is published whole, so that a
@@ -39,7 +39,7 @@ std::atomic<unsigned char> g_tracked[kMaxTrackedFd];
 constexpr int kWatchSlots = 64;
 char g_watchSlots[kWatchSlots][kMaxWatch];
 int g_nextWatchSlot = 0;
-std::atomic<const char *> g_watch{nullptr};
+std::atomic<const char *> g_watch { nullptr };
 
 int familyOf(const char *name)
 {
@@ -92,8 +92,7 @@ bool failsNow(Family family, int *error)
     return false;
 }
 
-template <typename Function>
-Function nextDefinition(const char *name)
+template<typename Function> Function nextDefinition(const char *name)
 {
     void *symbol = ::dlsym(RTLD_NEXT, name);
     if (!symbol) {
@@ -103,8 +102,8 @@ Function nextDefinition(const char *name)
     return reinterpret_cast<Function>(symbol);
 }
 
-#define REAL(name)                                                                             \
-    static const auto real_##name = nextDefinition<decltype(&::name)>(#name);                  \
+#define REAL(name)                                                                                 \
+    static const auto real_##name = nextDefinition<decltype(&::name)>(#name);                      \
     (void)0
 
 int openedFd(int fd, const char *path)

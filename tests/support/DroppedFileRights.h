@@ -4,8 +4,7 @@
 /// ("nobody"), so that a test running as root meets a protected folder or file the way a
 /// user does. Root ignores permission bits otherwise. Nothing changes for a process that
 /// is not root, which meets them anyway.
-class DroppedFileRights
-{
+class DroppedFileRights {
 public:
     DroppedFileRights();
     ~DroppedFileRights();

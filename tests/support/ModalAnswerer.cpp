@@ -59,7 +59,7 @@ void ModalAnswerer::poll()
         return;
     if (modal == m_lastAnswered)
         return; // still closing after the last answer
-    Seen seen{QString::fromLatin1(modal->metaObject()->className()), modal->windowTitle(), {}};
+    Seen seen { QString::fromLatin1(modal->metaObject()->className()), modal->windowTitle(), {} };
     if (auto *box = qobject_cast<QMessageBox *>(modal))
         seen.text = box->text();
     else if (auto *label = modal->findChild<QWidget *>(QStringLiteral("MessageText")))

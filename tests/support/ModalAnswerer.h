@@ -11,14 +11,13 @@ class QWidget;
 
 /// Answers the modal windows a test provokes, one after the other, and records what
 /// each one showed. Without it a modal dialog nobody answers would hang the test.
-class ModalAnswerer : public QObject
-{
+class ModalAnswerer : public QObject {
     Q_OBJECT
 public:
     struct Seen {
         QString className;
         QString title;
-        QString text;   // a message box's text, empty for other windows
+        QString text; // a message box's text, empty for other windows
     };
     using Answer = std::function<void(QWidget *modal)>;
 

@@ -15,7 +15,8 @@ namespace {
 int enterPrivateMountNamespace()
 {
     static const int error = [] {
-        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        if (::unshare(CLONE_NEWNS) != 0
+            || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
             return errno;
         return 0;
     }();
@@ -34,7 +35,7 @@ ScratchMount::ScratchMount(const QString &folder, qint64 bytes, Access access)
     const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=1777";
     const unsigned long flags = access == ReadOnly ? MS_RDONLY : 0;
     if (::mount("tunewren-test", QFile::encodeName(folder).constData(), "tmpfs", flags,
-                options.constData())
+            options.constData())
         != 0) {
         m_whyNot = QStringLiteral("cannot mount a tmpfs: %1").arg(strerror(errno));
         return;

@@ -7,8 +7,7 @@
 /// right to mount (tests run as root in CI); isMounted() says whether it worked and
 /// whyNot() why it did not. The mount lives in a mount namespace private to the test
 /// process, so it never shows outside it and goes away with the process.
-class ScratchMount
-{
+class ScratchMount {
 public:
     enum Access { ReadWrite, ReadOnly };
 

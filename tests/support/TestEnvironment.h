@@ -5,8 +5,7 @@
 
 /// Gives a test its own configuration folder and a scratch folder, so that no test
 /// ever reads or writes the real user's files. Create one per test case (init()).
-class TestEnvironment
-{
+class TestEnvironment {
 public:
     TestEnvironment();
     ~TestEnvironment();

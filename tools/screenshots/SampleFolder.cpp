@@ -15,7 +15,7 @@ namespace {
 bool writeTone(const QString &path, double frequency, double seconds)
 {
     constexpr int rate = 22050;
-    SF_INFO info{};
+    SF_INFO info {};
     info.samplerate = rate;
     info.channels = 1;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
@@ -52,9 +52,12 @@ SampleFolder::SampleFolder()
         double frequency;
         double seconds;
     } tones[] = {
-        {"bell A4.wav", 440.0, 3.0},     {"chime E5.wav", 659.3, 2.5},
-        {"drone C2.wav", 65.4, 6.0},     {"low tom.wav", 98.0, 1.5},
-        {"pluck G3.wav", 196.0, 2.0},    {"whistle B5.wav", 987.8, 1.0},
+        { "bell A4.wav", 440.0, 3.0 },
+        { "chime E5.wav", 659.3, 2.5 },
+        { "drone C2.wav", 65.4, 6.0 },
+        { "low tom.wav", 98.0, 1.5 },
+        { "pluck G3.wav", 196.0, 2.0 },
+        { "whistle B5.wav", 987.8, 1.0 },
     };
     for (const auto &tone : tones)
         writeTone(folder.filePath(QString::fromLatin1(tone.name)), tone.frequency, tone.seconds);

@@ -6,8 +6,7 @@
 
 /// A scratch folder holding a few short WAV files and subfolders for the screenshots, with
 /// its own configuration folder so that the real user's settings are never read.
-class SampleFolder
-{
+class SampleFolder {
 public:
     SampleFolder();
     ~SampleFolder();

@@ -30,9 +30,8 @@ bool WindowCamera::shoot(QWidget *window, const QString &name)
     // shows the title bar with the window's caption too.
     const QRect frame = window->frameGeometry();
     const QPixmap picture = frame != window->geometry() && window->screen()
-                                ? window->screen()->grabWindow(0, frame.x(), frame.y(),
-                                                               frame.width(), frame.height())
-                                : window->grab();
+        ? window->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+        : window->grab();
     const bool saved = picture.save(file, "PNG");
     std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(file));
     return saved;

@@ -8,8 +8,7 @@
 class QWidget;
 
 /// Saves pictures of the program's windows as PNG files in one folder.
-class WindowCamera
-{
+class WindowCamera {
 public:
     explicit WindowCamera(const QString &folder);
 

@@ -5,10 +5,10 @@
 #include "WindowCamera.h"
 
 #include "app/mainform/MainForm.h"
-#include "platform/forms/Application.h"
-#include "platform/forms/EventGuard.h"
 #include "platform/browsers/FileListBox.h"
 #include "platform/controls/RzProgressBar.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/EventGuard.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,10 +27,13 @@ struct ModalShot {
 // whose window is not written yet opens nothing and is reported as skipped; adding a
 // window to the program needs no change here unless it gets a command of its own.
 const ModalShot modalShots[] = {
-    {"help", &TMainForm::Index1Click},     {"about", &TMainForm::About1Click},
-    {"options", &TMainForm::Options1Click}, {"rename", &TMainForm::SBRenameClick},
-    {"move", &TMainForm::SBMoveClick},     {"copy", &TMainForm::SBCopyClick},
-    {"delete", &TMainForm::SBDeleteClick},
+    { "help", &TMainForm::Index1Click },
+    { "about", &TMainForm::About1Click },
+    { "options", &TMainForm::Options1Click },
+    { "rename", &TMainForm::SBRenameClick },
+    { "move", &TMainForm::SBMoveClick },
+    { "copy", &TMainForm::SBCopyClick },
+    { "delete", &TMainForm::SBDeleteClick },
 };
 
 } // namespace
@@ -45,9 +48,9 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "cannot create a scratch folder\n");
         return 1;
     }
-    const QString output = QDir(argc > 1 ? QString::fromLocal8Bit(argv[1])
-                                         : QStringLiteral("docs/screenshots"))
-                               .absolutePath();
+    const QString output
+        = QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots"))
+              .absolutePath();
     QDir::setCurrent(samples.path());
 
     TMainForm form;
@@ -66,8 +69,8 @@ int main(int argc, char *argv[])
         // Every command acts on the selected file, and a file command may have re-read
         // the list; select the first file again before each.
         form.FileListBox1->setItemIndex(0);
-        camera.shootModal(QString::fromLatin1(shot.name),
-                          [&] { guarded([&] { (form.*shot.handler)(&form); }); });
+        camera.shootModal(
+            QString::fromLatin1(shot.name), [&] { guarded([&] { (form.*shot.handler)(&form); }); });
     }
     form.HaltPlayback();
     return ok ? 0 : 1;

@@ -1,17 +1,17 @@
 #include "app/mainform/MainForm.h"
 
-#include "platform/forms/Application.h"
+#include "platform/audio/MediaPlayer.h"
 #include "platform/browsers/DirectoryListBox.h"
 #include "platform/browsers/DriveComboBox.h"
-#include "platform/forms/EventGuard.h"
 #include "platform/browsers/FileListBox.h"
-#include "platform/audio/MediaPlayer.h"
 #include "platform/controls/Pictures.h"
-#include "platform/launch/RzLauncher.h"
 #include "platform/controls/RzPanel.h"
 #include "platform/controls/RzProgressBar.h"
 #include "platform/controls/SpeedButton.h"
+#include "platform/forms/Application.h"
+#include "platform/forms/EventGuard.h"
 #include "platform/forms/Timer.h"
+#include "platform/launch/RzLauncher.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -30,20 +30,20 @@ constexpr int LeftPaneWidth = 185;
 constexpr int PaneHeight = ClientHeight - 2 * StripHeight;
 
 /// Wraps a handler of @p form so that an exception leaving it reaches the error box.
-template <typename... Args>
+template<typename... Args>
 auto handlerOf(TMainForm *form, void (TMainForm::*method)(QObject *, Args...), QObject *sender)
 {
-    return [form, method, sender](Args... args) {
-        guarded([&] { (form->*method)(sender, args...); });
-    };
+    return [form, method, sender](
+               Args... args) { guarded([&] { (form->*method)(sender, args...); }); };
 }
 
 } // namespace
 
 TMainForm::TMainForm(QWidget *parent)
-    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                              | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                              | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+    : QMainWindow(parent,
+        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+            | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
+            | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Tunewren"));
@@ -108,10 +108,10 @@ void TMainForm::createButtons()
         int left;
     };
     const ButtonSpec specs[] = {
-        {&SBRename, "SBRename", "&Rename", "rename", 16, 3},
-        {&SBMove, "SBMove", "&Move", "move", 20, 101},
-        {&SBCopy, "SBCopy", "&Copy", "copy", 20, 199},
-        {&SBDelete, "SBDelete", "&Delete", "delete", 16, 297},
+        { &SBRename, "SBRename", "&Rename", "rename", 16, 3 },
+        { &SBMove, "SBMove", "&Move", "move", 20, 101 },
+        { &SBCopy, "SBCopy", "&Copy", "copy", 20, 199 },
+        { &SBDelete, "SBDelete", "&Delete", "delete", 16, 297 },
     };
     for (const ButtonSpec &layout : specs) {
         auto *button = new TSpeedButton(RzPanel2);
@@ -184,9 +184,17 @@ void TMainForm::createMenu()
     About1 = Help1->addAction(QStringLiteral("&About..."));
 
     const std::pair<QAction **, const char *> names[] = {
-        {&Rename1, "Rename1"}, {&Move1, "Move1"},   {&Copy1, "Copy1"},   {&Delete1, "Delete1"},
-        {&N1, "N1"},           {&Options1, "Options1"}, {&N3, "N3"},     {&Exit1, "Exit1"},
-        {&Index1, "Index1"},   {&N2, "N2"},         {&About1, "About1"},
+        { &Rename1, "Rename1" },
+        { &Move1, "Move1" },
+        { &Copy1, "Copy1" },
+        { &Delete1, "Delete1" },
+        { &N1, "N1" },
+        { &Options1, "Options1" },
+        { &N3, "N3" },
+        { &Exit1, "Exit1" },
+        { &Index1, "Index1" },
+        { &N2, "N2" },
+        { &About1, "About1" },
     };
     for (const auto &[field, name] : names)
         (*field)->setObjectName(QString::fromLatin1(name));
@@ -196,29 +204,30 @@ void TMainForm::createMenu()
 
 void TMainForm::connectEvents()
 {
-    const std::pair<TSpeedButton *, QAction *> commands[] = {
-        {SBRename, Rename1}, {SBMove, Move1}, {SBCopy, Copy1}, {SBDelete, Delete1}};
-    const std::array handlers = {&TMainForm::SBRenameClick, &TMainForm::SBMoveClick,
-                                 &TMainForm::SBCopyClick, &TMainForm::SBDeleteClick};
+    const std::pair<TSpeedButton *, QAction *> commands[]
+        = { { SBRename, Rename1 }, { SBMove, Move1 }, { SBCopy, Copy1 }, { SBDelete, Delete1 } };
+    const std::array handlers = { &TMainForm::SBRenameClick, &TMainForm::SBMoveClick,
+        &TMainForm::SBCopyClick, &TMainForm::SBDeleteClick };
     for (size_t i = 0; i < handlers.size(); ++i) {
         auto [button, item] = commands[i];
         connect(button, &QToolButton::clicked, this, handlerOf(this, handlers[i], button));
         connect(item, &QAction::triggered, this, handlerOf(this, handlers[i], item));
     }
-    connect(Options1, &QAction::triggered, this, handlerOf(this, &TMainForm::Options1Click, Options1));
+    connect(
+        Options1, &QAction::triggered, this, handlerOf(this, &TMainForm::Options1Click, Options1));
     connect(Exit1, &QAction::triggered, this, handlerOf(this, &TMainForm::Exit1Click, Exit1));
     connect(Index1, &QAction::triggered, this, handlerOf(this, &TMainForm::Index1Click, Index1));
     connect(About1, &QAction::triggered, this, handlerOf(this, &TMainForm::About1Click, About1));
 
     connect(FileListBox1, &TFileListBox::Click, this,
-            handlerOf(this, &TMainForm::FileListBox1Click, FileListBox1));
+        handlerOf(this, &TMainForm::FileListBox1Click, FileListBox1));
     connect(FileListBox1, &TFileListBox::DblClick, this,
-            handlerOf(this, &TMainForm::FileListBox1DblClick, FileListBox1));
+        handlerOf(this, &TMainForm::FileListBox1DblClick, FileListBox1));
     connect(FileListBox1, &TFileListBox::MouseUp, this,
-            handlerOf(this, &TMainForm::FileListBox1MouseUp, FileListBox1));
+        handlerOf(this, &TMainForm::FileListBox1MouseUp, FileListBox1));
     // Queued: completion notices arrive as events of their own, one at a time.
     connect(MediaPlayer1, &TMediaPlayer::Notify, this,
-            handlerOf(this, &TMainForm::MediaPlayer1Notify, MediaPlayer1), Qt::QueuedConnection);
+        handlerOf(this, &TMainForm::MediaPlayer1Notify, MediaPlayer1), Qt::QueuedConnection);
     connect(Timer1, &TTimer::Timer, this, handlerOf(this, &TMainForm::Timer1Timer, Timer1));
 }
 
@@ -256,7 +265,7 @@ void TMainForm::centerOnScreen()
         return;
     const QRect area = target->geometry();
     move(qMax(0, area.x() + (area.width() - width()) / 2),
-         qMax(0, area.y() + (area.height() - height()) / 2));
+        qMax(0, area.y() + (area.height() - height()) / 2));
 }
 
 void TMainForm::Exit1Click(QObject *)

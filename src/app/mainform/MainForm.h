@@ -17,8 +17,7 @@ class TTimer;
 
 /// The one main window: button strip, folder and volume selectors on the left, the WAV
 /// files of the current folder on the right, the progress bar at the bottom.
-class TMainForm : public QMainWindow
-{
+class TMainForm : public QMainWindow {
     Q_OBJECT
 public:
     explicit TMainForm(QWidget *parent = nullptr);
@@ -67,8 +66,8 @@ public:
     /// Closes the player, stops the progress timer and sets the bar to 0.
     void HaltPlayback();
     void FileListBox1Click(QObject *Sender);
-    void FileListBox1MouseUp(QObject *Sender, Qt::MouseButton Button,
-                             Qt::KeyboardModifiers Shift, int X, int Y);
+    void FileListBox1MouseUp(
+        QObject *Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
     void MediaPlayer1Notify(QObject *Sender);
     void Timer1Timer(QObject *Sender);
 

@@ -28,8 +28,8 @@ void TMainForm::SBDeleteClick(QObject *)
         return;
     // The player must let go of the file before it goes.
     HaltPlayback();
-    const QString question = QStringLiteral("Delete ") + PathParts::split(path).name
-        + QLatin1Char('?');
+    const QString question
+        = QStringLiteral("Delete ") + PathParts::split(path).name + QLatin1Char('?');
     if (MessageDlg(question, mtConfirmation) == mrYes) {
         const int index = FileListBox1->ItemIndex();
         const int top = FileListBox1->TopIndex();
@@ -111,8 +111,7 @@ void TMainForm::SBCopyClick(QObject *)
             QString folder = MoveForm.DirectoryListBox1->Directory();
             if (folder.endsWith(QLatin1Char('/')))
                 folder.chop(1);
-            const QString destination
-                = folder + QLatin1Char('/') + PathParts::split(source).name;
+            const QString destination = folder + QLatin1Char('/') + PathParts::split(source).name;
             FileOperations::CopyFileInBlocks(source, destination);
         }
     }

@@ -3,8 +3,8 @@
 #include "app/mainform/MainForm.h"
 
 #include "app/ProgressPercent.h"
-#include "platform/browsers/FileListBox.h"
 #include "platform/audio/MediaPlayer.h"
+#include "platform/browsers/FileListBox.h"
 #include "platform/controls/RzProgressBar.h"
 #include "platform/forms/Timer.h"
 
@@ -26,8 +26,8 @@ void TMainForm::FileListBox1Click(QObject *)
     DoPlayWav();
 }
 
-void TMainForm::FileListBox1MouseUp(QObject *, Qt::MouseButton Button, Qt::KeyboardModifiers,
-                                    int X, int Y)
+void TMainForm::FileListBox1MouseUp(
+    QObject *, Qt::MouseButton Button, Qt::KeyboardModifiers, int X, int Y)
 {
     if (Button != Qt::RightButton)
         return;

@@ -1,12 +1,12 @@
 // The main window's use of the settings file and of the external editor.
 #include "app/mainform/MainForm.h"
 
-#include "platform/browsers/FileListBox.h"
-#include "platform/ini/IniFile.h"
 #include "platform/audio/MediaPlayer.h"
-#include "platform/launch/RzLauncher.h"
+#include "platform/browsers/FileListBox.h"
 #include "platform/controls/RzProgressBar.h"
 #include "platform/forms/Timer.h"
+#include "platform/ini/IniFile.h"
+#include "platform/launch/RzLauncher.h"
 #include "settings/EditorFolder.h"
 #include "settings/Options.h"
 #include "settings/SettingsNames.h"

@@ -136,8 +136,8 @@ void AudioOutput::watchForEndedPlays()
                                       .arg(QString::fromLocal8Bit(std::strerror(errno))));
     }
     if (!m_endedNotifier && QCoreApplication::instance()) {
-        m_endedNotifier
-            = new QSocketNotifier(m_endedFd.get(), QSocketNotifier::Read, QCoreApplication::instance());
+        m_endedNotifier = new QSocketNotifier(
+            m_endedFd.get(), QSocketNotifier::Read, QCoreApplication::instance());
         QObject::connect(m_endedNotifier.data(), &QSocketNotifier::activated,
             m_endedNotifier.data(), [this] { postEndedPlays(); });
     }

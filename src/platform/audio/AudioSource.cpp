@@ -3,8 +3,8 @@
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/AudioRing.h"
 #include "platform/audio/LibraryMessage.h"
-#include "platform/errors/Exception.h"
 #include "platform/audio/WavStream.h"
+#include "platform/errors/Exception.h"
 
 #include <QFileInfo>
 
@@ -49,8 +49,8 @@ void AudioSource::prepare(const SDL_AudioSpec &device, const QString &fileName)
     std::lock_guard lock(m_mutex);
     SdlAudioStream converter;
     if (m_fileRate != device.freq || m_fileChannels != device.channels || device.format != kFloat) {
-        converter.reset(SDL_NewAudioStream(
-            kFloat, Uint8(m_fileChannels), m_fileRate, device.format, device.channels, device.freq));
+        converter.reset(SDL_NewAudioStream(kFloat, Uint8(m_fileChannels), m_fileRate, device.format,
+            device.channels, device.freq));
         if (!converter) {
             const QString reason = sdlErrorText();
             throw EMCIDeviceError(
@@ -87,7 +87,8 @@ void AudioSource::play(AudioOutput &output)
     if (m_frames <= 0)
         return;
     try {
-        prepare(output.deviceFormat(), QString()); // a no-op unless the device changed since the open
+        prepare(
+            output.deviceFormat(), QString()); // a no-op unless the device changed since the open
     } catch (const EMCIDeviceError &) {
         return; // a play refused after a successful open raises nothing
     }
@@ -262,7 +263,8 @@ std::size_t AudioSource::decode(std::size_t deviceFrames)
         } else {
             const sf_count_t read = m_stream->read(m_decodeBuffer.data(), kBlockFrames);
             const int bytes = int(read * m_fileChannels * sf_count_t(sizeof(float)));
-            if (read == 0 || SDL_AudioStreamPut(m_converter.get(), m_decodeBuffer.data(), bytes) != 0) {
+            if (read == 0
+                || SDL_AudioStreamPut(m_converter.get(), m_decodeBuffer.data(), bytes) != 0) {
                 SDL_AudioStreamFlush(m_converter.get());
                 m_flushed = true;
             }

@@ -2,8 +2,8 @@
 
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/errors/Exception.h"
 #include "platform/audio/WavStream.h"
+#include "platform/errors/Exception.h"
 
 #include <QMetaObject>
 

@@ -16,8 +16,7 @@ enum TMPModes { mpNotReady = 0, mpStopped, mpPlaying, mpRecording, mpSeeking, mp
 /// Every member is called on the user-interface thread. Open, Close, Stop and Rewind
 /// return once done; Play returns at once and a Notify() follows when the play ends or
 /// is cut short. Length and position are in milliseconds.
-class TMediaPlayer : public QObject
-{
+class TMediaPlayer : public QObject {
     Q_OBJECT
 public:
     explicit TMediaPlayer(QObject *parent = nullptr);

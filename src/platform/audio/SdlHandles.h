@@ -18,8 +18,7 @@ struct SdlSemaphoreDeleter {
 using SdlSemaphore = std::unique_ptr<SDL_sem, SdlSemaphoreDeleter>;
 
 /// An open SDL audio device, closed with it. Closing waits for a callback under way.
-class SdlAudioDevice
-{
+class SdlAudioDevice {
 public:
     SdlAudioDevice() = default;
     ~SdlAudioDevice() { reset(); }
@@ -36,8 +35,7 @@ private:
 };
 
 /// SDL's audio subsystem, started on demand and stopped with this object.
-class SdlAudioSubsystem
-{
+class SdlAudioSubsystem {
 public:
     SdlAudioSubsystem() = default;
     ~SdlAudioSubsystem();

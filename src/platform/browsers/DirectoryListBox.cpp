@@ -1,12 +1,12 @@
 #include "platform/browsers/DirectoryListBox.h"
 
-#include "platform/forms/EventGuard.h"
 #include "platform/browsers/FileListBox.h"
 #include "platform/browsers/FolderListDelegate.h"
+#include "platform/controls/Pictures.h"
 #include "platform/files/FolderPath.h"
 #include "platform/files/FolderReader.h"
+#include "platform/forms/EventGuard.h"
 #include "platform/volumes/MountTable.h"
-#include "platform/controls/Pictures.h"
 
 #include <QDialog>
 #include <QDir>
@@ -30,7 +30,7 @@ TDirectoryListBox::TDirectoryListBox(QWidget *parent)
     setUniformItemSizes(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(this, &QListWidget::itemDoubleClicked, this,
-            [this](QListWidgetItem *) { openHighlightedLine(); });
+        [this](QListWidgetItem *) { openHighlightedLine(); });
 }
 
 QString TDirectoryListBox::Directory() const
@@ -115,8 +115,8 @@ void TDirectoryListBox::showLines(const QString &folder, const std::vector<QStri
     setUpdatesEnabled(true);
 }
 
-void TDirectoryListBox::addLine(const QString &text, const QString &path, int depth,
-                                const QString &picture)
+void TDirectoryListBox::addLine(
+    const QString &text, const QString &path, int depth, const QString &picture)
 {
     auto *line = new QListWidgetItem(text);
     line->setIcon(this->picture(picture));

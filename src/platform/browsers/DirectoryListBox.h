@@ -11,8 +11,7 @@ class TFileListBox;
 
 /// The folder list: the volume's root, each folder down to the current one, then the
 /// current folder's sub-folders. A double click or Enter opens the highlighted line.
-class TDirectoryListBox : public QListWidget
-{
+class TDirectoryListBox : public QListWidget {
     Q_OBJECT
 public:
     explicit TDirectoryListBox(QWidget *parent = nullptr);

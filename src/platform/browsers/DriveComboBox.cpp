@@ -1,10 +1,10 @@
 #include "platform/browsers/DriveComboBox.h"
 
 #include "platform/browsers/DirectoryListBox.h"
-#include "platform/forms/EventGuard.h"
-#include "platform/files/FolderPath.h"
-#include "platform/volumes/MountTable.h"
 #include "platform/controls/Pictures.h"
+#include "platform/files/FolderPath.h"
+#include "platform/forms/EventGuard.h"
+#include "platform/volumes/MountTable.h"
 #include "platform/volumes/Volume.h"
 
 TDriveComboBox::TDriveComboBox(QWidget *parent)

@@ -11,8 +11,7 @@ struct Volume;
 
 /// The volume selector: one entry per mounted volume a user browses, in path order,
 /// each with a picture of its kind. Choosing one opens it in the linked folder list.
-class TDriveComboBox : public QComboBox
-{
+class TDriveComboBox : public QComboBox {
     Q_OBJECT
 public:
     explicit TDriveComboBox(QWidget *parent = nullptr);

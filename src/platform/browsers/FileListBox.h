@@ -7,8 +7,7 @@ class FileListModel;
 
 /// The list of the files of one folder that match a mask ("*.wav"), sorted without
 /// regard to case, single selection, no pictures, rows 16 pixels high.
-class TFileListBox : public QListView
-{
+class TFileListBox : public QListView {
     Q_OBJECT
 public:
     explicit TFileListBox(QWidget *parent = nullptr);

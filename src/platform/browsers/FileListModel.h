@@ -7,8 +7,7 @@
 
 /// The names a file list shows, held in a plain vector so that a folder of a hundred
 /// thousand files costs one allocation per name and nothing per row of the view.
-class FileListModel : public QAbstractListModel
-{
+class FileListModel : public QAbstractListModel {
     Q_OBJECT
 public:
     /// Height in pixels of every row.

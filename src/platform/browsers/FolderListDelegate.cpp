@@ -14,8 +14,8 @@ FolderListDelegate::FolderListDelegate(QObject *parent)
 {
 }
 
-void FolderListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                               const QModelIndex &index) const
+void FolderListDelegate::paint(
+    QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     // Shifting the whole cell keeps the highlight on the picture and name only.
     QStyleOptionViewItem indented(option);
@@ -23,8 +23,8 @@ void FolderListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     QStyledItemDelegate::paint(painter, indented, index);
 }
 
-QSize FolderListDelegate::sizeHint(const QStyleOptionViewItem &option,
-                                   const QModelIndex &index) const
+QSize FolderListDelegate::sizeHint(
+    const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const QSize natural = QStyledItemDelegate::sizeHint(option, index);
     return QSize(natural.width() + indentOf(index), RowHeight);

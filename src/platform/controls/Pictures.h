@@ -6,8 +6,7 @@
 
 /// The program's own pictures, drawn as SVG in resources/icons and rendered crisply at
 /// the screen's pixel density.
-class Pictures
-{
+class Pictures {
 public:
     /// Renders resources/icons/@p name.svg at @p size logical pixels.
     static QPixmap pixmap(const QString &name, QSize size);

@@ -5,8 +5,7 @@
 
 /// A fixed-size label that draws its text with a raised, recessed or shadow look over
 /// the background of whatever holds it. A disabled label draws its text in grey.
-class TRzLabel : public QWidget
-{
+class TRzLabel : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString text READ Caption WRITE setCaption)
     Q_PROPERTY(Qt::Alignment alignment READ Alignment WRITE setAlignment)

@@ -74,8 +74,8 @@ void TRzPanel::paintSunkenFrame(QPainter &painter)
 {
     if (m_sunkenMargin < 0)
         return;
-    const QRect frame = rect().adjusted(m_sunkenMargin, m_sunkenMargin, -m_sunkenMargin,
-                                        -m_sunkenMargin);
+    const QRect frame
+        = rect().adjusted(m_sunkenMargin, m_sunkenMargin, -m_sunkenMargin, -m_sunkenMargin);
     if (frame.isEmpty())
         return;
     // The lit sides are drawn last, so they own the top-right and bottom-left corners,

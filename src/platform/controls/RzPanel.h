@@ -6,8 +6,7 @@ class QPainter;
 
 /// A plain panel in the button-face colour that can draw an etched line along chosen
 /// edges: a 1-pixel button-highlight line above a 1-pixel button-shadow line.
-class TRzPanel : public QWidget
-{
+class TRzPanel : public QWidget {
     Q_OBJECT
 public:
     explicit TRzPanel(QWidget *parent);

@@ -5,8 +5,7 @@
 /// A horizontal percent bar in a two-pixel sunken frame: white inside, the filled part in
 /// the highlight colour, the value written in the middle as "N%" — white over the filled
 /// part, in the highlight colour elsewhere.
-class TRzProgressBar : public QWidget
-{
+class TRzProgressBar : public QWidget {
     Q_OBJECT
 public:
     explicit TRzProgressBar(QWidget *parent);

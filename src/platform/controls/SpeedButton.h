@@ -4,8 +4,7 @@
 
 /// A flat-faced command button with a small picture left of its caption. It never takes
 /// the keyboard focus; its underlined letter works with Alt.
-class TSpeedButton : public QToolButton
-{
+class TSpeedButton : public QToolButton {
     Q_OBJECT
 public:
     explicit TSpeedButton(QWidget *parent);

@@ -39,14 +39,22 @@ EInOutError::EInOutError(int code, QString message)
 QString EInOutError::messageForCode(int code)
 {
     switch (code) {
-    case IoErrorCode::FileNotFound: return QStringLiteral("File not found");
-    case IoErrorCode::PathNotFound: return QStringLiteral("Invalid filename");
-    case IoErrorCode::TooManyOpenFiles: return QStringLiteral("Too many open files");
-    case IoErrorCode::AccessDenied: return QStringLiteral("File access denied");
-    case IoErrorCode::ReadBeyondEndOfFile: return QStringLiteral("Read beyond end of file");
-    case IoErrorCode::DiskFull: return QStringLiteral("Disk full");
-    case IoErrorCode::InvalidNumericInput: return QStringLiteral("Invalid numeric input");
-    default: return otherError(code);
+    case IoErrorCode::FileNotFound:
+        return QStringLiteral("File not found");
+    case IoErrorCode::PathNotFound:
+        return QStringLiteral("Invalid filename");
+    case IoErrorCode::TooManyOpenFiles:
+        return QStringLiteral("Too many open files");
+    case IoErrorCode::AccessDenied:
+        return QStringLiteral("File access denied");
+    case IoErrorCode::ReadBeyondEndOfFile:
+        return QStringLiteral("Read beyond end of file");
+    case IoErrorCode::DiskFull:
+        return QStringLiteral("Disk full");
+    case IoErrorCode::InvalidNumericInput:
+        return QStringLiteral("Invalid numeric input");
+    default:
+        return otherError(code);
     }
 }
 
@@ -55,7 +63,7 @@ EInOutError EInOutError::fromErrno(int err, const QString &path)
     switch (err) {
     case ENOENT:
         return parentFolderExists(path) ? EInOutError(IoErrorCode::FileNotFound)
-                                       : EInOutError(IoErrorCode::PathNotFound);
+                                        : EInOutError(IoErrorCode::PathNotFound);
     case ENOTDIR:
         return EInOutError(IoErrorCode::PathNotFound);
     case EMFILE:

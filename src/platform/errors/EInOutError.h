@@ -3,8 +3,7 @@
 #include "platform/errors/Exception.h"
 
 /// A file operation the system refused. The code picks the message; see fromErrno().
-class EInOutError : public Exception
-{
+class EInOutError : public Exception {
 public:
     /// An error with one of the file routines' own codes (2 to 5, 100, 101, 106) or,
     /// for any other number, "I/O error N".

@@ -6,8 +6,7 @@
 #include <exception>
 
 /// Base of every error that reaches the user through the application's error box.
-class Exception : public std::exception
-{
+class Exception : public std::exception {
 public:
     explicit Exception(QString message)
         : m_message(std::move(message))
@@ -25,15 +24,13 @@ private:
 };
 
 /// The audio player refused an operation.
-class EMCIDeviceError : public Exception
-{
+class EMCIDeviceError : public Exception {
 public:
     using Exception::Exception;
 };
 
 /// The system has no timer left to give.
-class EOutOfResources : public Exception
-{
+class EOutOfResources : public Exception {
 public:
     using Exception::Exception;
 };

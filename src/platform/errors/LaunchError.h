@@ -5,8 +5,7 @@
 
 /// A program could not be started. The code picks the message from the launcher's table;
 /// a code without a row there gives an empty message.
-class ELaunchError : public Exception
-{
+class ELaunchError : public Exception {
 public:
     /// Codes from this number up carry a system error (errno) that has no row of its own.
     static constexpr int UnlistedBase = LaunchErrorCode::UnlistedBase;

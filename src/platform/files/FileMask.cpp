@@ -10,8 +10,7 @@ namespace {
 bool isPlainAscii(const QByteArray &text)
 {
     for (char c : text) {
-        if (static_cast<unsigned char>(c) >= 0x80 || c == '*' || c == '?' || c == '['
-            || c == '\\')
+        if (static_cast<unsigned char>(c) >= 0x80 || c == '*' || c == '?' || c == '[' || c == '\\')
             return false;
     }
     return true;
@@ -30,9 +29,9 @@ FileMask::FileMask(const QString &mask)
             continue;
         const QByteArray text = QFile::encodeName(pattern);
         if (text.startsWith('*') && isPlainAscii(text.mid(1)))
-            m_patterns.append(Pattern{text.mid(1), true});
+            m_patterns.append(Pattern { text.mid(1), true });
         else
-            m_patterns.append(Pattern{text, false});
+            m_patterns.append(Pattern { text, false });
     }
 }
 

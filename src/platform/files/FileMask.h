@@ -6,8 +6,7 @@
 
 /// A file-name pattern such as "*.wav", or several separated by ";", matched without regard
 /// to letter case. "*.*" stands for every name, as users of such lists expect.
-class FileMask
-{
+class FileMask {
 public:
     explicit FileMask(const QString &mask);
 
@@ -15,8 +14,7 @@ public:
     bool matches(const char *name, size_t length) const;
 
 private:
-    struct Pattern
-    {
+    struct Pattern {
         QByteArray text;
         /// For "*" followed by plain ASCII, the part after the star: matched by a quick
         /// comparison of the name's end instead of the general matcher.

@@ -24,8 +24,8 @@ FolderAndName splitAtLastSlash(const QByteArray &path)
 {
     const qsizetype slash = path.lastIndexOf('/');
     if (slash < 0)
-        return {QByteArrayLiteral("."), path};
-    return {slash == 0 ? QByteArrayLiteral("/") : path.left(slash), path.mid(slash + 1)};
+        return { QByteArrayLiteral("."), path };
+    return { slash == 0 ? QByteArrayLiteral("/") : path.left(slash), path.mid(slash + 1) };
 }
 
 // "x/a.wav" and "x/./a.wav" or "x//a.wav" name one entry; a hard link under another name,
@@ -40,8 +40,9 @@ bool namesSameEntry(const QByteArray &from, const QByteArray &to)
         return false;
     struct stat folderA;
     struct stat folderB;
-    return ::stat(a.folder.constData(), &folderA) == 0 && ::stat(b.folder.constData(), &folderB) == 0
-        && folderA.st_dev == folderB.st_dev && folderA.st_ino == folderB.st_ino;
+    return ::stat(a.folder.constData(), &folderA) == 0
+        && ::stat(b.folder.constData(), &folderB) == 0 && folderA.st_dev == folderB.st_dev
+        && folderA.st_ino == folderB.st_ino;
 }
 
 } // namespace

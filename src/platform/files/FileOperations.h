@@ -7,8 +7,7 @@ class QString;
 
 /// The file operations behind the file commands. None of them ever replaces a file the
 /// user did not name, and each is either done or reported.
-class FileOperations
-{
+class FileOperations {
 public:
     /// Bytes per block of CopyFileInBlocks(); one fixed buffer of this size serves every block.
     static constexpr int CopyBlockSize = 2048;
@@ -26,8 +25,8 @@ public:
     /// Copies the bytes of @p source into @p destination, which is created or emptied, in
     /// blocks of CopyBlockSize. Raises EInOutError at the first refused open, read, write or
     /// close; SameFileErrorCode, before anything is touched, when @p destination names the
-    /// source itself; IoErrorCode::DiskFull ("Disk full") when a write takes fewer bytes than given. What was
-    /// written before a failure stays in the destination.
+    /// source itself; IoErrorCode::DiskFull ("Disk full") when a write takes fewer bytes than
+    /// given. What was written before a failure stays in the destination.
     static void CopyFileInBlocks(const QString &source, const QString &destination);
 
     /// Renames @p from to @p to only if nothing exists at @p to: 0 or the errno. Falls back

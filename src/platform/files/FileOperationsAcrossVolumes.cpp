@@ -17,10 +17,12 @@ namespace {
 constexpr size_t MoveBufferSize = 64 * 1024;
 
 /// Removes a file created under a temporary name unless it has been given its final name.
-class TemporaryName
-{
+class TemporaryName {
 public:
-    explicit TemporaryName(QByteArray path) : m_path(std::move(path)) {}
+    explicit TemporaryName(QByteArray path)
+        : m_path(std::move(path))
+    {
+    }
     ~TemporaryName()
     {
         if (!m_path.isEmpty())
@@ -98,7 +100,7 @@ bool FileOperations::moveAcrossVolumes(const QByteArray &from, const QByteArray 
     // A moved file keeps its permissions and times where the target file system can hold
     // them (FAT cannot, and that is no reason to fail).
     ::fchmod(out.get(), source.st_mode & 07777);
-    const struct timespec times[2] = {source.st_atim, source.st_mtim};
+    const struct timespec times[2] = { source.st_atim, source.st_mtim };
     ::futimens(out.get(), times);
     if (::fsync(out.get()) != 0 || out.close() != 0)
         return false;

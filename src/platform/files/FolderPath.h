@@ -5,8 +5,7 @@
 
 /// Folder paths as the browsing controls keep them: absolute, "/" as separator, no
 /// trailing "/" except for the root itself.
-class FolderPath
-{
+class FolderPath {
 public:
     /// @p folder made absolute against the current folder and cleaned of "." and "..".
     static QString absolute(const QString &folder);

@@ -46,8 +46,7 @@ EntryKind kindOf(int folderFd, const dirent *entry)
 }
 
 /// Calls @p take for every visible entry's name; raises EInOutError when reading fails.
-template <typename Take>
-void forEachVisibleEntry(const QString &folder, Take &&take)
+template<typename Take> void forEachVisibleEntry(const QString &folder, Take &&take)
 {
     FolderHandle handle(::opendir(QFile::encodeName(folder).constData()));
     if (!handle)

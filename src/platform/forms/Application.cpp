@@ -49,8 +49,8 @@ void TApplication::ShowException(const QString &message)
     QWidget *parent = QApplication::activeModalWidget();
     if (!parent)
         parent = g_mainForm;
-    QMessageBox box(QMessageBox::Critical, g_title, message + QLatin1Char('.'), QMessageBox::Ok,
-                    parent);
+    QMessageBox box(
+        QMessageBox::Critical, g_title, message + QLatin1Char('.'), QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("ErrorBox"));
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);

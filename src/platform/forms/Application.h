@@ -9,8 +9,7 @@ class QWidget;
 
 /// The program-wide pieces of the desktop application: its title, its main window and
 /// the error box that reports an exception which left an event handler.
-class TApplication
-{
+class TApplication {
 public:
     static QString Title();
     static void setTitle(const QString &title);

@@ -1,8 +1,8 @@
 #include "platform/forms/BitBtn.h"
 
+#include "platform/controls/Pictures.h"
 #include "platform/forms/EventGuard.h"
 #include "platform/forms/Form.h"
-#include "platform/controls/Pictures.h"
 
 #include <QPointer>
 

@@ -9,8 +9,7 @@
 /// A push button of a kind: OK (default button, result OK) or Cancel (result Cancel).
 /// A click first records the result on its window, then runs OnClick, then closes the
 /// window, so that the window closes even when the handler fails.
-class TBitBtn : public QPushButton
-{
+class TBitBtn : public QPushButton {
     Q_OBJECT
 public:
     enum TBitBtnKind { bkCustom, bkOK, bkCancel };

@@ -8,8 +8,7 @@
 /// Runs an event handler so that no exception travels through Qt's own frames: what
 /// leaves the handler is shown in the error box, the rest of the handler is abandoned
 /// and the program goes on.
-template <typename Handler>
-void guarded(Handler &&handler) noexcept
+template<typename Handler> void guarded(Handler &&handler) noexcept
 {
     try {
         std::forward<Handler>(handler)();

@@ -12,7 +12,7 @@ TForm::TForm(QWidget *owner, TFormBorderStyle border)
     , m_border(border)
 {
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                            | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (border == bsSizeable)
         flags |= Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint;
     else
@@ -79,5 +79,5 @@ void TForm::centerOnScreen()
         return;
     const QRect area = screen->geometry();
     move(qMax(0, area.x() + (area.width() - width()) / 2),
-         qMax(0, area.y() + (area.height() - height()) / 2));
+        qMax(0, area.y() + (area.height() - height()) / 2));
 }

@@ -9,8 +9,7 @@ class QAbstractButton;
 /// A window shown modally by the command that needs it. Enter presses its default button,
 /// Escape its cancel button (nothing when it has none), and the close box ends it with
 /// Cancel. Laid out in pixels for Arial 13 px, never rescaled.
-class TForm : public QDialog
-{
+class TForm : public QDialog {
     Q_OBJECT
 public:
     enum TFormBorderStyle { bsDialog, bsSizeable };
@@ -32,7 +31,7 @@ public:
 
 protected:
     /// Runs each time the window is shown, before it is drawn.
-    virtual void FormShow() {}
+    virtual void FormShow() { }
 
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

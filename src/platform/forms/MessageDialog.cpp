@@ -16,7 +16,7 @@ int MessageDlg(const QString &text, TMsgDlgType type, QWidget *parent)
     if (const QScreen *screen = form.screen()) {
         const QRect area = screen->geometry();
         form.move(qMax(0, area.x() + (area.width() - form.width()) / 2),
-                  qMax(0, area.y() + (area.height() - form.height()) / 2));
+            qMax(0, area.y() + (area.height() - form.height()) / 2));
     }
     return form.exec();
 }

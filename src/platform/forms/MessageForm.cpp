@@ -19,9 +19,12 @@ struct KindLook {
 KindLook lookOf(TMsgDlgType type)
 {
     switch (type) {
-    case mtInformation: return {QStringLiteral("Information"), QStyle::SP_MessageBoxInformation};
-    case mtError: return {QStringLiteral("Error"), QStyle::SP_MessageBoxCritical};
-    case mtConfirmation: return {QStringLiteral("Confirm"), QStyle::SP_MessageBoxQuestion};
+    case mtInformation:
+        return { QStringLiteral("Information"), QStyle::SP_MessageBoxInformation };
+    case mtError:
+        return { QStringLiteral("Error"), QStyle::SP_MessageBoxCritical };
+    case mtConfirmation:
+        return { QStringLiteral("Confirm"), QStyle::SP_MessageBoxQuestion };
     }
     return {};
 }
@@ -29,8 +32,9 @@ KindLook lookOf(TMsgDlgType type)
 } // namespace
 
 TMessageForm::TMessageForm(const QString &text, TMsgDlgType type, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
-                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent,
+        Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+            | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     const KindLook look = lookOf(type);
     setWindowTitle(look.caption);

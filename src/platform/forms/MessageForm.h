@@ -8,8 +8,7 @@ class QPushButton;
 
 /// The window behind MessageDlg: the kind's icon at the left, the text wrapped to at most
 /// half the screen's width, the buttons centred in one row below.
-class TMessageForm : public QDialog
-{
+class TMessageForm : public QDialog {
     Q_OBJECT
 public:
     TMessageForm(const QString &text, TMsgDlgType type, QWidget *parent);

@@ -15,8 +15,7 @@ enum TOpenFilterKind {
 /// An open-file dialog kept by its owner window and run on demand. The user can only
 /// confirm a file that exists; nothing is added to a typed name. The dialog remembers the
 /// last file chosen for as long as this object lives and starts there the next time.
-class TOpenDialog : public QObject
-{
+class TOpenDialog : public QObject {
     Q_OBJECT
 public:
     explicit TOpenDialog(QWidget *owner);

@@ -5,8 +5,7 @@
 /// Narrows a file dialog's listing to what the user may start: folders (to walk through)
 /// and files the user may run. Programs on this system carry no telling extension, so a
 /// name pattern cannot do this.
-class ProgramFileFilter : public QSortFilterProxyModel
-{
+class ProgramFileFilter : public QSortFilterProxyModel {
     Q_OBJECT
 public:
     explicit ProgramFileFilter(QObject *parent = nullptr);

@@ -5,8 +5,7 @@
 
 /// A repeating timer. Turning it on when it is on, or off when it is off, does nothing;
 /// turning it on arms it afresh, so the first tick comes one full interval later.
-class TTimer : public QObject
-{
+class TTimer : public QObject {
     Q_OBJECT
 public:
     explicit TTimer(QObject *parent = nullptr);

@@ -14,8 +14,7 @@
 /// key win. Blanks around keys and values are not part of them; a value enclosed in one
 /// pair of matching quotes is read without them, which is also how a value with blanks at
 /// its ends is stored, so that whatever is stored reads back the same.
-class IniDocument
-{
+class IniDocument {
 public:
     explicit IniDocument(QByteArray bytes);
 

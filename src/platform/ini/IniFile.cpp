@@ -1,7 +1,7 @@
 #include "platform/ini/IniFile.h"
 
-#include "platform/files/AtomicFileReplace.h"
 #include "platform/errors/Exception.h"
+#include "platform/files/AtomicFileReplace.h"
 #include "platform/ini/IniDocument.h"
 #include "platform/ini/WholeNumber.h"
 

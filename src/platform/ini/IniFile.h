@@ -5,8 +5,7 @@
 /// A settings file in the user's configuration folder ($XDG_CONFIG_HOME, else ~/.config),
 /// opened by its bare name. Nothing is cached: every read goes to the file and every write
 /// replaces it at once. Reading never fails; a missing or unreadable file reads as empty.
-class TIniFile
-{
+class TIniFile {
 public:
     /// Binds to @p fileName in the configuration folder; touches nothing on disk.
     explicit TIniFile(QString fileName);

@@ -16,8 +16,7 @@ enum TShowMode { smNormal, smMaximized, smMinimized };
 ///
 /// Started programs lead sessions of their own and are never stopped by the launcher:
 /// they go on running when this program ends. Each one is collected when it ends.
-class TRzLauncher : public QObject
-{
+class TRzLauncher : public QObject {
     Q_OBJECT
 public:
     explicit TRzLauncher(QObject *parent = nullptr);

@@ -8,8 +8,7 @@
 
 /// Collects the exit status of started programs, so that none lingers as a zombie. Programs
 /// whose launcher is gone are kept here and collected on a slow poll until they end.
-class ChildReaper : public QObject
-{
+class ChildReaper : public QObject {
     Q_OBJECT
 public:
     /// Collects @p pid if it has ended (never waits). True when it has ended, also when it

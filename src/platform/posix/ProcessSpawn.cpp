@@ -8,8 +8,7 @@ extern char **environ;
 
 namespace {
 
-class SpawnFileActions
-{
+class SpawnFileActions {
 public:
     SpawnFileActions() { posix_spawn_file_actions_init(&m_actions); }
     ~SpawnFileActions() { posix_spawn_file_actions_destroy(&m_actions); }
@@ -21,8 +20,7 @@ private:
     posix_spawn_file_actions_t m_actions;
 };
 
-class SpawnAttributes
-{
+class SpawnAttributes {
 public:
     SpawnAttributes() { posix_spawnattr_init(&m_attributes); }
     ~SpawnAttributes() { posix_spawnattr_destroy(&m_attributes); }

@@ -3,12 +3,17 @@
 /// Owns one open file descriptor and closes it when it goes out of scope, so that every
 /// error path lets go of its files. The closing in the destructor keeps errno as it was,
 /// so a caller can still report the error that made it give up.
-class UniqueFd
-{
+class UniqueFd {
 public:
-    explicit UniqueFd(int fd = -1) noexcept : m_fd(fd) {}
+    explicit UniqueFd(int fd = -1) noexcept
+        : m_fd(fd)
+    {
+    }
     ~UniqueFd();
-    UniqueFd(UniqueFd &&other) noexcept : m_fd(other.release()) {}
+    UniqueFd(UniqueFd &&other) noexcept
+        : m_fd(other.release())
+    {
+    }
     UniqueFd &operator=(UniqueFd &&other) noexcept;
     UniqueFd(const UniqueFd &) = delete;
     UniqueFd &operator=(const UniqueFd &) = delete;

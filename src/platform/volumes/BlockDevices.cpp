@@ -55,8 +55,8 @@ QString udevUnescaped(const QString &name)
 
 BlockDevices::BlockDevices()
 {
-    const QStringList names = QDir(LabelFolder).entryList(QDir::AllEntries | QDir::System
-                                                          | QDir::NoDotAndDotDot);
+    const QStringList names
+        = QDir(LabelFolder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
     for (const QString &name : names) {
         // Stat follows the link to the device node in /dev; no medium is asked.
         const quint64 device = blockDeviceAt(LabelFolder + QLatin1Char('/') + name);
@@ -70,10 +70,9 @@ bool BlockDevices::isRemovable(const MountEntry &entry) const
     const quint64 device = deviceOf(entry);
     if (device == 0)
         return false;
-    QString node = QFileInfo(QStringLiteral("/sys/dev/block/%1:%2")
-                                 .arg(major(device))
-                                 .arg(minor(device)))
-                       .canonicalFilePath();
+    QString node
+        = QFileInfo(QStringLiteral("/sys/dev/block/%1:%2").arg(major(device)).arg(minor(device)))
+              .canonicalFilePath();
     if (node.isEmpty())
         return false;
     // A partition has no flag of its own; its disk is the folder above it.

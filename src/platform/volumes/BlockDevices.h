@@ -7,8 +7,7 @@ struct MountEntry;
 
 /// Facts about the block devices behind mounts, taken from sysfs and udev's links in
 /// /dev/disk, never from the media themselves.
-class BlockDevices
-{
+class BlockDevices {
 public:
     /// Collects the volume labels that udev knows.
     BlockDevices();

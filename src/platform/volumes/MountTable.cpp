@@ -1,7 +1,7 @@
 #include "platform/volumes/MountTable.h"
 
-#include "platform/volumes/BlockDevices.h"
 #include "platform/files/FolderPath.h"
+#include "platform/volumes/BlockDevices.h"
 
 #include <QFile>
 #include <QHash>
@@ -23,9 +23,24 @@ QSet<QString> namesOf(std::initializer_list<const char *> names)
 const QSet<QString> &networkTypes()
 {
     static const QSet<QString> types = namesOf({
-        "nfs", "nfs4", "cifs", "smb3", "smbfs", "ncpfs", "afs", "9p", "ceph", "glusterfs",
-        "lustre", "davfs", "fuse.sshfs", "fuse.rclone", "fuse.s3fs", "fuse.glusterfs",
-        "fuse.davfs2", "fuse.curlftpfs",
+        "nfs",
+        "nfs4",
+        "cifs",
+        "smb3",
+        "smbfs",
+        "ncpfs",
+        "afs",
+        "9p",
+        "ceph",
+        "glusterfs",
+        "lustre",
+        "davfs",
+        "fuse.sshfs",
+        "fuse.rclone",
+        "fuse.s3fs",
+        "fuse.glusterfs",
+        "fuse.davfs2",
+        "fuse.curlftpfs",
     });
     return types;
 }
@@ -35,8 +50,25 @@ const QSet<QString> &diskTypes()
     // File systems of disks whose device number the kernel does not always show (btrfs,
     // zfs and fuseblk mounts carry an anonymous 0:N).
     static const QSet<QString> types = namesOf({
-        "ext2", "ext3", "ext4", "xfs", "btrfs", "vfat", "msdos", "exfat", "ntfs", "ntfs3",
-        "fuseblk", "f2fs", "zfs", "jfs", "reiserfs", "hfs", "hfsplus", "apfs", "bcachefs",
+        "ext2",
+        "ext3",
+        "ext4",
+        "xfs",
+        "btrfs",
+        "vfat",
+        "msdos",
+        "exfat",
+        "ntfs",
+        "ntfs3",
+        "fuseblk",
+        "f2fs",
+        "zfs",
+        "jfs",
+        "reiserfs",
+        "hfs",
+        "hfsplus",
+        "apfs",
+        "bcachefs",
         "nilfs2",
     });
     return types;
@@ -45,7 +77,7 @@ const QSet<QString> &diskTypes()
 // Block-backed but not something to browse: application images and overlay layers.
 const QSet<QString> &imageTypes()
 {
-    static const QSet<QString> types = namesOf({"squashfs", "overlay", "erofs"});
+    static const QSet<QString> types = namesOf({ "squashfs", "overlay", "erofs" });
     return types;
 }
 
@@ -54,15 +86,20 @@ const QSet<QString> &imageTypes()
 bool isSystemPlace(const QString &mountPoint)
 {
     static const QStringList places = {
-        QStringLiteral("/proc"), QStringLiteral("/sys"), QStringLiteral("/dev"),
-        QStringLiteral("/run"), QStringLiteral("/boot"), QStringLiteral("/snap"),
-        QStringLiteral("/var/lib"), QStringLiteral("/var/snap"), QStringLiteral("/etc"),
+        QStringLiteral("/proc"),
+        QStringLiteral("/sys"),
+        QStringLiteral("/dev"),
+        QStringLiteral("/run"),
+        QStringLiteral("/boot"),
+        QStringLiteral("/snap"),
+        QStringLiteral("/var/lib"),
+        QStringLiteral("/var/snap"),
+        QStringLiteral("/etc"),
     };
     if (FolderPath::isWithin(mountPoint, QStringLiteral("/run/media")))
         return false; // where udisks mounts removable media on some systems
-    return std::any_of(places.begin(), places.end(), [&](const QString &place) {
-        return FolderPath::isWithin(mountPoint, place);
-    });
+    return std::any_of(places.begin(), places.end(),
+        [&](const QString &place) { return FolderPath::isWithin(mountPoint, place); });
 }
 
 bool kindOf(const MountEntry &entry, const MountTable::DeviceFacts &facts, VolumeKind *kind)
@@ -177,10 +214,9 @@ QList<Volume> MountTable::volumes(const QList<MountEntry> &entries, const Device
         result.append(volume);
     }
     if (!haveRoot)
-        result.append(Volume{QStringLiteral("/"), VolumeKind::Fixed, QString()});
-    std::sort(result.begin(), result.end(), [](const Volume &a, const Volume &b) {
-        return inPathOrder(a.mountPoint, b.mountPoint);
-    });
+        result.append(Volume { QStringLiteral("/"), VolumeKind::Fixed, QString() });
+    std::sort(result.begin(), result.end(),
+        [](const Volume &a, const Volume &b) { return inPathOrder(a.mountPoint, b.mountPoint); });
     return result;
 }
 

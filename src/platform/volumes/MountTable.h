@@ -9,23 +9,20 @@
 #include <functional>
 
 /// One line of the kernel's mount table (/proc/self/mountinfo).
-struct MountEntry
-{
+struct MountEntry {
     unsigned major = 0;
     unsigned minor = 0;
-    QString root;       ///< the folder of the file system that is mounted here
+    QString root; ///< the folder of the file system that is mounted here
     QString mountPoint;
     QString fsType;
-    QString source;     ///< the device, or the share for network file systems
+    QString source; ///< the device, or the share for network file systems
 };
 
 /// Turns the kernel's mount table into the volumes a user browses.
-class MountTable
-{
+class MountTable {
 public:
     /// What the mount table itself does not say about a mounted device.
-    struct DeviceFacts
-    {
+    struct DeviceFacts {
         std::function<bool(const MountEntry &)> isRemovable;
         std::function<QString(const MountEntry &)> labelOf;
     };

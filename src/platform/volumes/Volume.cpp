@@ -10,11 +10,16 @@ QString Volume::displayText() const
 QString Volume::pictureName() const
 {
     switch (kind) {
-    case VolumeKind::Removable: return QStringLiteral("drive-removable");
-    case VolumeKind::Fixed: return QStringLiteral("drive-fixed");
-    case VolumeKind::Network: return QStringLiteral("drive-network");
-    case VolumeKind::Optical: return QStringLiteral("drive-cd");
-    case VolumeKind::Ram: return QStringLiteral("drive-ram");
+    case VolumeKind::Removable:
+        return QStringLiteral("drive-removable");
+    case VolumeKind::Fixed:
+        return QStringLiteral("drive-fixed");
+    case VolumeKind::Network:
+        return QStringLiteral("drive-network");
+    case VolumeKind::Optical:
+        return QStringLiteral("drive-cd");
+    case VolumeKind::Ram:
+        return QStringLiteral("drive-ram");
     }
     return QStringLiteral("drive-fixed");
 }

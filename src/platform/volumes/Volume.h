@@ -6,8 +6,7 @@
 enum class VolumeKind { Removable, Fixed, Network, Optical, Ram };
 
 /// One mounted file system that a user browses.
-struct Volume
-{
+struct Volume {
     QString mountPoint;
     VolumeKind kind = VolumeKind::Fixed;
     /// The volume label, or the source a network share is mounted from; may be empty.
