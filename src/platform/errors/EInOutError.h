@@ -5,13 +5,14 @@
 /// A file operation the system refused. The code picks the message; see fromErrno().
 class EInOutError : public Exception {
 public:
-    /// An error with one of the file routines' own codes (2 to 5, 100, 101, 106) or,
-    /// for any other number, "I/O error N".
+    /// An error with one of the file routines' own codes (IoErrorCode) or, for any other
+    /// number, "I/O error N".
     explicit EInOutError(int code);
 
-    /// Maps a system errno onto the table: a missing file is 2, a missing folder on the way
-    /// 3, too many open files 4, a refused permission 5; anything else is "I/O error errno",
-    /// whatever its number. @p path lets a missing file be told apart from a missing folder.
+    /// Maps a system errno onto the table: a missing file is FileNotFound, a missing folder
+    /// on the way PathNotFound, too many open files TooManyOpenFiles, a refused permission
+    /// AccessDenied; anything else is "I/O error errno", whatever its number. @p path lets a
+    /// missing file be told apart from a missing folder.
     static EInOutError fromErrno(int err, const QString &path = QString());
 
     int ErrorCode() const noexcept { return m_code; }

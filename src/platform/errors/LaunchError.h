@@ -12,9 +12,10 @@ public:
 
     explicit ELaunchError(int code);
 
-    /// Maps a failed start's errno onto the table: a missing program is 2, a missing or
-    /// non-folder step on the way 3, no memory 8, a file the system cannot run 11;
-    /// anything else is UnlistedBase + errno.
+    /// Maps a failed start's errno onto the table (LaunchErrorCode): a missing program is
+    /// FileNotFound, a missing or non-folder step on the way PathNotFound, no memory
+    /// InsufficientMemory, a file the system cannot run NotAnApplication; anything else is
+    /// UnlistedBase + errno.
     static ELaunchError fromErrno(int err);
 
     /// The table's text for @p code; empty when the table has no row for it.
