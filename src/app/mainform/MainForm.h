@@ -103,9 +103,9 @@ private:
     void connectEvents();
     void startInCurrentFolder();
     void centerOnScreen();
-    /// The selected file's path; with none selected, says there is nothing to @p verb
-    /// and gives an empty path.
-    QString selectedFileFor(const QString &verb);
+    /// The selected file's path; with none selected, shows @p nothingSelected and gives an
+    /// empty path.
+    QString selectedFileOrSay(const QString &nothingSelected);
 
     bool m_shown = false;
 };

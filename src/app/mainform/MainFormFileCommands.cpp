@@ -11,11 +11,11 @@
 
 #include <QLineEdit>
 
-QString TMainForm::selectedFileFor(const QString &verb)
+QString TMainForm::selectedFileOrSay(const QString &nothingSelected)
 {
     const QString path = FileListBox1->FileName();
     if (path.isEmpty()) {
-        MessageDlg(QStringLiteral("Nothing to ") + verb + QLatin1Char('!'), mtInformation);
+        MessageDlg(nothingSelected, mtInformation);
         FileListBox1->repaintNow();
     }
     return path;
@@ -23,7 +23,7 @@ QString TMainForm::selectedFileFor(const QString &verb)
 
 void TMainForm::SBDeleteClick(QObject *)
 {
-    const QString path = selectedFileFor(QStringLiteral("delete"));
+    const QString path = selectedFileOrSay(QStringLiteral("Nothing to delete!"));
     if (path.isEmpty())
         return;
     // The player must let go of the file before it goes.
@@ -45,7 +45,7 @@ void TMainForm::SBDeleteClick(QObject *)
 
 void TMainForm::SBRenameClick(QObject *)
 {
-    const QString path = selectedFileFor(QStringLiteral("rename"));
+    const QString path = selectedFileOrSay(QStringLiteral("Nothing to rename!"));
     if (path.isEmpty())
         return;
     HaltPlayback();
@@ -74,7 +74,7 @@ void TMainForm::SBRenameClick(QObject *)
 
 void TMainForm::SBMoveClick(QObject *)
 {
-    const QString path = selectedFileFor(QStringLiteral("move"));
+    const QString path = selectedFileOrSay(QStringLiteral("Nothing to move!"));
     if (path.isEmpty())
         return;
     HaltPlayback();
@@ -99,7 +99,7 @@ void TMainForm::SBMoveClick(QObject *)
 
 void TMainForm::SBCopyClick(QObject *)
 {
-    const QString source = selectedFileFor(QStringLiteral("copy"));
+    const QString source = selectedFileOrSay(QStringLiteral("Nothing to copy!"));
     if (source.isEmpty())
         return;
     HaltPlayback();
