@@ -2,7 +2,8 @@
 # Installs what is missing, checks that every C++ file is formatted, builds Tunewren with
 # warnings as errors and runs every test: the unit and GUI tests, the installed Debian
 # package, the whole suite again under AddressSanitizer + UndefinedBehaviorSanitizer and
-# under ThreadSanitizer, and a short fuzz run of the player. TUNEWREN_QUICK=1 runs the first part only.
+# under ThreadSanitizer, and a short fuzz run of the player. TUNEWREN_QUICK=1 runs the first
+# part only.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build="$here/build-test"

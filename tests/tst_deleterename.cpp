@@ -12,6 +12,7 @@
 #include "platform/forms/Timer.h"
 #include "support/DroppedFileRights.h"
 #include "support/MainFormFixture.h"
+#include "support/ModalActions.h"
 #include "support/ModalAnswerer.h"
 #include "support/Placement.h"
 #include "support/TabStops.h"
@@ -28,39 +29,6 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-
-enum Answer { PressEnter, PressEscape, CloseBox, ClickFirst, ClickSecond };
-
-/// Answers a modal window: a key to its focused control, its close box, or one of its
-/// two buttons (left, right).
-void act(QWidget *modal, Answer answer)
-{
-    QWidget *target = modal->focusWidget() ? modal->focusWidget() : modal;
-    switch (answer) {
-    case PressEnter:
-        QTest::keyClick(target, Qt::Key_Return);
-        break;
-    case PressEscape:
-        QTest::keyClick(target, Qt::Key_Escape);
-        break;
-    case CloseBox:
-        modal->close();
-        break;
-    case ClickFirst:
-    case ClickSecond: {
-        auto buttons = modal->findChildren<QAbstractButton *>();
-        std::sort(buttons.begin(), buttons.end(), [](auto *a, auto *b) {
-            return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
-        });
-        buttons.at(answer == ClickFirst ? 0 : 1)->click();
-        break;
-    }
-    }
-}
-
-} // namespace
 
 class TestDeleteRename : public MainFormFixture {
     Q_OBJECT
@@ -209,7 +177,7 @@ void TestDeleteRename::deleteAnswers()
     ModalAnswerer answerer;
     answerer.answer([&](QWidget *modal) {
         haltedAtQuestion = playbackHalted();
-        act(modal, Answer(answer));
+        act(modal, ModalAction(answer));
     });
     m_form->Delete1->trigger();
     QVERIFY(answerer.waitAllAnswered());
@@ -345,7 +313,7 @@ void TestDeleteRename::renameDialogAnswers()
         selectedText = form->ToName->selectedText();
         toNameFocused = form->focusWidget() == form->ToName;
         QTest::keyClicks(form->ToName, QStringLiteral("new.wav"));
-        act(modal, Answer(answer));
+        act(modal, ModalAction(answer));
     });
     m_form->SBRename->click();
     QVERIFY(answerer.waitAllAnswered());

@@ -3,6 +3,7 @@
 #include "platform/forms/BitBtn.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/MessageDialog.h"
+#include "support/ModalActions.h"
 #include "support/ModalAnswerer.h"
 
 #include <QPushButton>
@@ -21,32 +22,7 @@ private Q_SLOTS:
 
 namespace {
 
-enum AnswerKind { PressEnter, PressEscape, CloseBox, ClickFirst, ClickSecond };
-
-void act(QWidget *modal, AnswerKind kind)
-{
-    QWidget *target = modal->focusWidget() ? modal->focusWidget() : modal;
-    switch (kind) {
-    case PressEnter:
-        QTest::keyClick(target, Qt::Key_Return);
-        break;
-    case PressEscape:
-        QTest::keyClick(target, Qt::Key_Escape);
-        break;
-    case CloseBox:
-        modal->close();
-        break;
-    case ClickFirst:
-    case ClickSecond: {
-        auto buttons = modal->findChildren<QPushButton *>();
-        std::sort(buttons.begin(), buttons.end(), [](auto *a, auto *b) { return a->x() < b->x(); });
-        buttons.at(kind == ClickFirst ? 0 : 1)->click();
-        break;
-    }
-    }
-}
-
-void queue(ModalAnswerer &answerer, AnswerKind kind)
+void queue(ModalAnswerer &answerer, ModalAction kind)
 {
     answerer.answer([kind](QWidget *modal) { act(modal, kind); });
 }
@@ -85,11 +61,9 @@ void TestDialogs::messageDialog()
     ModalAnswerer answerer;
     QStringList buttonTexts;
     answerer.answer([&](QWidget *modal) {
-        auto buttons = modal->findChildren<QPushButton *>();
-        std::sort(buttons.begin(), buttons.end(), [](auto *a, auto *b) { return a->x() < b->x(); });
-        for (auto *button : buttons)
+        for (auto *button : buttonsLeftToRight(modal))
             buttonTexts << button->text();
-        act(modal, AnswerKind(answer));
+        act(modal, ModalAction(answer));
     });
 
     const int got = MessageDlg(QStringLiteral("Delete a.wav?"), TMsgDlgType(type));
@@ -143,7 +117,7 @@ void TestDialogs::formResults()
     QFETCH(int, result);
     TwoButtonForm form(withCancel);
     ModalAnswerer answerer;
-    queue(answerer, AnswerKind(answer));
+    queue(answerer, ModalAction(answer));
     QCOMPARE(form.ShowModal(), result);
     QCOMPARE(form.ModalResult(), result);
 }

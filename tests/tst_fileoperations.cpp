@@ -1,6 +1,7 @@
 // The file layer under the file commands: deleting, moving without ever replacing, moving
 // to another volume, and the block copy with its same-file, full-disk and protection cases.
 #include "platform/errors/EInOutError.h"
+#include "platform/errors/ErrorCodes.h"
 #include "platform/files/FileOperations.h"
 #include "support/DroppedFileRights.h"
 #include "support/FileContents.h"
@@ -377,7 +378,7 @@ void TestFileOperations::copyOntoItself()
         FileOperations::CopyFileInBlocks(source, destination);
         QFAIL("the copy onto itself was not refused");
     } catch (const EInOutError &error) {
-        QCOMPARE(error.ErrorCode(), FileOperations::SameFileErrorCode);
+        QCOMPARE(error.ErrorCode(), IoErrorCode::SharingViolation);
         QCOMPARE(error.message(), QStringLiteral("I/O error 32"));
     }
     QVERIFY(contents(source) == bytes);

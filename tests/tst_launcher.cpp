@@ -5,6 +5,7 @@
 #include "platform/audio/MediaPlayer.h"
 #include "platform/browsers/FileListBox.h"
 #include "platform/controls/RzProgressBar.h"
+#include "platform/errors/ErrorCodes.h"
 #include "platform/errors/LaunchError.h"
 #include "platform/forms/Timer.h"
 #include "platform/launch/RzLauncher.h"
@@ -253,7 +254,7 @@ void TestLauncher::messageTable_data()
     QTest::newRow("31") << 31 << "No association for specified file type";
     QTest::newRow("1 has no row") << 1 << "";
     QTest::newRow("32 has no row") << 32 << "";
-    QTest::newRow("unlisted system error") << ELaunchError::UnlistedBase + EACCES << "";
+    QTest::newRow("unlisted system error") << LaunchErrorCode::UnlistedBase + EACCES << "";
 }
 
 void TestLauncher::messageTable()
@@ -276,8 +277,8 @@ void TestLauncher::systemErrors_data()
     QTest::newRow("not a folder on the way") << ENOTDIR << 3;
     QTest::newRow("out of memory") << ENOMEM << 8;
     QTest::newRow("not a runnable file") << ENOEXEC << 11;
-    QTest::newRow("access refused") << EACCES << ELaunchError::UnlistedBase + EACCES;
-    QTest::newRow("too many arguments") << E2BIG << ELaunchError::UnlistedBase + E2BIG;
+    QTest::newRow("access refused") << EACCES << LaunchErrorCode::UnlistedBase + EACCES;
+    QTest::newRow("too many arguments") << E2BIG << LaunchErrorCode::UnlistedBase + E2BIG;
 }
 
 void TestLauncher::systemErrors()
@@ -505,7 +506,7 @@ void TestLauncher::failures_data()
                                           << "./gone/" << 3 << pathNotFound;
     QTest::newRow("bare name not runnable")
         << "plain"
-        << "" << ELaunchError::UnlistedBase + EACCES << QString();
+        << "" << LaunchErrorCode::UnlistedBase + EACCES << QString();
 }
 
 void TestLauncher::failures()

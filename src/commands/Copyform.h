@@ -15,8 +15,7 @@ class TMoveForm : public TForm {
 public:
     explicit TMoveForm(QWidget *owner);
 
-    TDirectoryListBox *DirectoryListBox1
-        = nullptr; // the folders; the one opened is the destination
+    TDirectoryListBox *DirectoryListBox1 = nullptr; // the folders; the open one is the target
     TRzPanel *RzPanel1 = nullptr; // the strip holding OK and Cancel
     TBitBtn *BitBtn1 = nullptr; // OK
     TDriveComboBox *DriveComboBox1 = nullptr; // the volume selector

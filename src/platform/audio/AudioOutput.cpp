@@ -132,8 +132,8 @@ void AudioOutput::watchForEndedPlays()
     if (!m_endedFd.isOpen()) {
         m_endedFd = UniqueFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
         if (!m_endedFd.isOpen())
-            throw EMCIDeviceError(QStringLiteral("No sound device: %1")
-                                      .arg(QString::fromLocal8Bit(std::strerror(errno))));
+            throw EMCIDeviceError(
+                QStringLiteral("No sound device: %1").arg(systemErrorText(errno)));
     }
     if (!m_endedNotifier && QCoreApplication::instance()) {
         m_endedNotifier = new QSocketNotifier(

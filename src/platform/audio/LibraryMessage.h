@@ -9,3 +9,6 @@ QString withoutFullStop(const QString &message);
 
 /// SDL's message for the last error it met, as withoutFullStop() gives it.
 QString sdlErrorText();
+
+/// The system's words for errno @p err, as withoutFullStop() gives them.
+QString systemErrorText(int err);

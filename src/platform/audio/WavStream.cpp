@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -25,14 +24,6 @@ constexpr int kMaxSampleRate = 1'536'000;
 // rate: a header saying 1 Hz took a gigabyte and seconds per block.
 constexpr int kMinSampleRate = 1000;
 constexpr int kMaxChannels = 8; // what SDL's converter can mix down
-
-QString systemText(int err)
-{
-    char buffer[256];
-    // The GNU strerror_r returns the text, which may or may not be in buffer.
-    const char *text = strerror_r(err, buffer, sizeof buffer);
-    return withoutFullStop(QString::fromLocal8Bit(text));
-}
 
 [[noreturn]] void refuse(const QString &path, const QString &reason)
 {
@@ -54,7 +45,7 @@ QString reasonForErrno(int err)
     case EISDIR:
         return QStringLiteral("it is a folder, not a WAV file");
     default:
-        return QStringLiteral("the file cannot be opened (%1)").arg(systemText(err));
+        return QStringLiteral("the file cannot be opened (%1)").arg(systemErrorText(err));
     }
 }
 

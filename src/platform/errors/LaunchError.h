@@ -7,15 +7,12 @@
 /// a code without a row there gives an empty message.
 class ELaunchError : public Exception {
 public:
-    /// Codes from this number up carry a system error (errno) that has no row of its own.
-    static constexpr int UnlistedBase = LaunchErrorCode::UnlistedBase;
-
     explicit ELaunchError(int code);
 
     /// Maps a failed start's errno onto the table (LaunchErrorCode): a missing program is
     /// FileNotFound, a missing or non-folder step on the way PathNotFound, no memory
     /// InsufficientMemory, a file the system cannot run NotAnApplication; anything else is
-    /// UnlistedBase + errno.
+    /// LaunchErrorCode::UnlistedBase + errno.
     static ELaunchError fromErrno(int err);
 
     /// The table's text for @p code; empty when the table has no row for it.

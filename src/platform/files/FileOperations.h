@@ -11,8 +11,6 @@ class FileOperations {
 public:
     /// Bytes per block of CopyFileInBlocks(); one fixed buffer of this size serves every block.
     static constexpr int CopyBlockSize = 2048;
-    /// The error code CopyFileInBlocks() raises when the destination is the source itself.
-    static constexpr int SameFileErrorCode = IoErrorCode::SharingViolation;
 
     /// Deletes the file at @p path. Raises EInOutError when the system refuses.
     static void DeleteFile(const QString &path);
@@ -24,8 +22,8 @@ public:
 
     /// Copies the bytes of @p source into @p destination, which is created or emptied, in
     /// blocks of CopyBlockSize. Raises EInOutError at the first refused open, read, write or
-    /// close; SameFileErrorCode, before anything is touched, when @p destination names the
-    /// source itself; IoErrorCode::DiskFull ("Disk full") when a write takes fewer bytes than
+    /// close; IoErrorCode::SharingViolation, before anything is touched, when @p destination names
+    /// the source itself; IoErrorCode::DiskFull ("Disk full") when a write takes fewer bytes than
     /// given. What was written before a failure stays in the destination.
     static void CopyFileInBlocks(const QString &source, const QString &destination);
 

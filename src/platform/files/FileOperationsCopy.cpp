@@ -44,7 +44,7 @@ void FileOperations::CopyFileInBlocks(const QString &source, const QString &dest
     // rather than as a protected file.
     struct stat existing;
     if (::stat(destinationName.constData(), &existing) == 0 && sameFile(existing, from))
-        throw EInOutError(SameFileErrorCode);
+        throw EInOutError(IoErrorCode::SharingViolation);
     // Opened without truncation so that the file actually opened can be checked once more
     // (the name may have changed hands since the look above) before it is emptied.
     UniqueFd out(::open(destinationName.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
@@ -54,7 +54,7 @@ void FileOperations::CopyFileInBlocks(const QString &source, const QString &dest
     if (::fstat(out.get(), &opened) != 0)
         throw EInOutError::fromErrno(errno, destination);
     if (sameFile(opened, from))
-        throw EInOutError(SameFileErrorCode);
+        throw EInOutError(IoErrorCode::SharingViolation);
     if (::ftruncate(out.get(), 0) != 0)
         throw EInOutError::fromErrno(errno, destination);
 
