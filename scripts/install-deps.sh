@@ -10,6 +10,10 @@ packages=(
   xvfb xauth x11-utils
   desktop-file-utils appstream dpkg-dev file
   clang libclang-rt-14-dev clang-format
+  pipewire pipewire-pulse wireplumber pulseaudio-utils
+  weston qt6-wayland
+  dbus dbus-x11 at-spi2-core python3-pyatspi
+  lintian
 )
 
 missing=()
