@@ -1,10 +1,43 @@
 #!/usr/bin/env bash
 # Builds the whole test suite under AddressSanitizer with UndefinedBehaviorSanitizer, and
 # under ThreadSanitizer, and runs it each time. Usage: test-sanitizers.sh [asan|tsan]...
+# The ThreadSanitizer run starts with its controls (tests/sanitizers/racy_threads.cpp):
+# deliberate races that must be reported, so that a silent suite means something.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 kinds=("$@")
 [ ${#kinds[@]} -gt 0 ] || kinds=(asan tsan)
+
+tsan_options="halt_on_error=1:second_deadlock_stack=1:suppressions=$here/tests/sanitizers/tsan.supp"
+
+# Runs each control case under the suite's own options and suppressions: a case marked
+# "race" must be reported as a race in the control's own source, one marked "none" must
+# run clean. Fails when any is not.
+run_tsan_controls() {
+  local control="$1/tests/sanitizers/racy_threads"
+  local name expected output status found failed=0
+  while read -r name expected; do
+    set +e
+    output=$(SDL_AUDIODRIVER=dummy QT_QPA_PLATFORM=offscreen TSAN_OPTIONS="$tsan_options" \
+      timeout 120 "$control" "$name" 2>&1)
+    status=$?
+    set -e
+    found=none
+    if grep -q '^SUMMARY: ThreadSanitizer: data race .*racy_threads\.cpp' <<<"$output"; then
+      found=race
+    elif grep -q 'ThreadSanitizer' <<<"$output" || [ "$status" -ne 0 ]; then
+      found="something else (exit status $status)"
+    fi
+    if [ "$found" = "$expected" ]; then
+      echo "tsan control $name: $found, as it must be"
+    else
+      echo "tsan control $name: expected $expected, got $found:" >&2
+      echo "$output" >&2
+      failed=1
+    fi
+  done < <(TSAN_OPTIONS="$tsan_options" "$control" --list)
+  return "$failed"
+}
 
 for kind in "${kinds[@]}"; do
   case "$kind" in
@@ -17,17 +50,24 @@ for kind in "${kinds[@]}"; do
   cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DTUNEWREN_SANITIZE="$sanitize" \
     -DTUNEWREN_WERROR=ON >/dev/null
   # Only the tests: the tools and benchmarks add build time and nothing to check.
-  tests=$(cmake --build "$build" --target help | sed -n 's/^\.\.\. \(tst_[a-z_0-9]*\)$/\1/p' | grep -v '_autogen$')
+  targets=$(cmake --build "$build" --target help | sed -n 's/^\.\.\. \(tst_[a-z_0-9]*\)$/\1/p' | grep -v '_autogen$')
+  [ "$kind" = tsan ] && targets="$targets racy_threads"
   # shellcheck disable=SC2086
-  cmake --build "$build" -j"$(nproc)" --target $tests
+  cmake --build "$build" -j"$(nproc)" --target $targets
   echo "$kind build: $((SECONDS - start)) s"
+
+  if [ "$kind" = tsan ]; then
+    start=$SECONDS
+    run_tsan_controls "$build"
+    echo "tsan controls: $((SECONDS - start)) s"
+  fi
 
   start=$SECONDS
   # Qt and SDL are not instrumented: leaks inside them are theirs, not ours.
   ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:verify_asan_link_order=0:suppressions=$here/tests/sanitizers/lsan.supp" \
   LSAN_OPTIONS="suppressions=$here/tests/sanitizers/lsan.supp:print_suppressions=0" \
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
-  TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$here/tests/sanitizers/tsan.supp" \
+  TSAN_OPTIONS="$tsan_options" \
     ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 600 -R '^tst_'
   echo "$kind tests: $((SECONDS - start)) s"
 done
