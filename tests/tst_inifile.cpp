@@ -8,10 +8,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <functional>
 #include <memory>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,7 +24,19 @@ const QString Options = QStringLiteral("Options");
 const QString Editor = QStringLiteral("Editor");
 const QString Loop = QStringLiteral("Loop");
 const QString IniName = QStringLiteral("tunewren.ini");
-const QString WriteRefused = QStringLiteral("Unable to write to tunewren.ini");
+
+/// The message of a refused write: the path of the file, then why.
+QString writeRefused(const QString &path, const QString &reason)
+{
+    return QStringLiteral("Unable to write to %1: %2").arg(path, reason);
+}
+
+/// The home folder the password database gives the user running the tests.
+QString passwordHome()
+{
+    const passwd *entry = ::getpwuid(::getuid());
+    return entry ? QFile::decodeName(entry->pw_dir) : QString();
+}
 
 /// The bytes of a literal that may hold NUL bytes, all of them.
 template<size_t N> QByteArray rawBytes(const char (&text)[N])
@@ -30,13 +44,13 @@ template<size_t N> QByteArray rawBytes(const char (&text)[N])
     return QByteArray(text, qsizetype(N - 1));
 }
 
-/// Runs @p body in a child process as an unprivileged user (permission bits do not stop
-/// root) and returns the child's exit status, or -1 when it did not exit normally.
-int runAsNobody(const std::function<int()> &body)
+/// Runs @p body in a child process as user @p uid (when root) and returns the child's exit
+/// status, or -1 when it did not exit normally.
+int runAs(uid_t uid, const std::function<int()> &body)
 {
     const pid_t pid = fork();
     if (pid == 0) {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+        if (geteuid() == 0 && (setgid(uid) != 0 || setuid(uid) != 0))
             _exit(90);
         _exit(body());
     }
@@ -44,6 +58,12 @@ int runAsNobody(const std::function<int()> &body)
     if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
         return -1;
     return WEXITSTATUS(status);
+}
+
+/// Runs @p body as an unprivileged user, since permission bits do not stop root.
+int runAsNobody(const std::function<int()> &body)
+{
+    return runAs(65534, body);
 }
 
 } // namespace
@@ -55,12 +75,15 @@ private Q_SLOTS:
     void cleanup();
     void locatedInConfigFolder_data();
     void locatedInConfigFolder();
+    void noHomeFolderRefusesToWrite();
     void loopFlag_data();
     void loopFlag();
     void readText_data();
     void readText();
     void readNeverFailsNorCreates_data();
     void readNeverFailsNorCreates();
+    void readProblem_data();
+    void readProblem();
     void writeKeepsTheRest_data();
     void writeKeepsTheRest();
     void writtenValueReadsBack_data();
@@ -99,26 +122,77 @@ QStringList TestIniFile::folderEntries() const
 void TestIniFile::locatedInConfigFolder_data()
 {
     QTest::addColumn<QByteArray>("configHome");
+    QTest::addColumn<QByteArray>("home"); // null: HOME unset
     QTest::addColumn<QString>("expected");
-    QTest::newRow("XDG_CONFIG_HOME") << QByteArray("/srv/conf") << "/srv/conf/tunewren.ini";
-    QTest::newRow("unset") << QByteArray() << QDir::homePath() + "/.config/tunewren.ini";
+    const QByteArray someHome = "/home/someone";
+    const QString fromDatabase = passwordHome() + "/.config/tunewren.ini";
+    QTest::newRow("XDG_CONFIG_HOME")
+        << QByteArray("/srv/conf") << someHome << "/srv/conf/tunewren.ini";
+    QTest::newRow("unset") << QByteArray() << someHome << "/home/someone/.config/tunewren.ini";
     QTest::newRow("relative is ignored")
-        << QByteArray("conf") << QDir::homePath() + "/.config/tunewren.ini";
+        << QByteArray("conf") << someHome << "/home/someone/.config/tunewren.ini";
+    QTest::newRow("XDG_CONFIG_HOME before a missing HOME")
+        << QByteArray("/srv/conf") << QByteArray() << "/srv/conf/tunewren.ini";
+    QTest::newRow("HOME unset: password database") << QByteArray() << QByteArray() << fromDatabase;
+    QTest::newRow("HOME empty: password database")
+        << QByteArray() << QByteArray("") << fromDatabase;
+    QTest::newRow("HOME relative: password database")
+        << QByteArray() << QByteArray("me") << fromDatabase;
+    QTest::newRow("HOME with a trailing slash")
+        << QByteArray() << QByteArray("/home/someone/") << "/home/someone/.config/tunewren.ini";
 }
 
 void TestIniFile::locatedInConfigFolder()
 {
     QFETCH(QByteArray, configHome);
+    QFETCH(QByteArray, home);
     QFETCH(QString, expected);
+    const QByteArray oldHome = qgetenv("HOME");
+    const auto restoreHome = qScopeGuard([&] { qputenv("HOME", oldHome); });
     if (configHome.isNull())
         qunsetenv("XDG_CONFIG_HOME");
     else
         qputenv("XDG_CONFIG_HOME", configHome);
+    if (home.isNull())
+        qunsetenv("HOME");
+    else
+        qputenv("HOME", home);
     // The current folder must not matter.
     QDir::setCurrent(m_env->path());
     const TIniFile ini(IniName);
     QCOMPARE(ini.FileName(), IniName);
     QCOMPARE(ini.FullPath(), expected);
+}
+
+void TestIniFile::noHomeFolderRefusesToWrite()
+{
+    if (::geteuid() != 0)
+        QSKIP("only root can become a user the password database does not know");
+    // A user without an entry, without HOME and without XDG_CONFIG_HOME has no settings
+    // folder; the write must not fall back to the root of the file system.
+    const QString rootConfig = QStringLiteral("/.config");
+    const bool rootConfigBefore = QFileInfo::exists(rootConfig);
+    const int status = runAs(54321, [] {
+        qunsetenv("HOME");
+        qunsetenv("XDG_CONFIG_HOME");
+        TIniFile ini(IniName);
+        if (!ini.FullPath().isEmpty() || !ini.ReadProblem().contains("no home folder"))
+            return 3;
+        if (ini.ReadString(Options, Editor, QStringLiteral("dflt")) != QLatin1String("dflt"))
+            return 4;
+        try {
+            ini.WriteString(Options, Editor, QStringLiteral("/bin/ed"));
+        } catch (const Exception &error) {
+            return error.message()
+                    == writeRefused(
+                        IniName, QStringLiteral("no home folder is known for this user"))
+                ? 0
+                : 2;
+        }
+        return 1;
+    });
+    QCOMPARE(status, 0);
+    QCOMPARE(QFileInfo::exists(rootConfig), rootConfigBefore);
 }
 
 void TestIniFile::loopFlag_data()
@@ -214,6 +288,11 @@ void TestIniFile::readText_data()
     QTest::newRow("garbage around the key")
         << rawBytes("\xff\xfe\n[Options]\nEditor=/bin/ed\n\x00\x01") << "/bin/ed";
     QTest::newRow("invalid UTF-8 value") << QByteArray("[Options]\nEditor=a\xff") << "a\ufffd";
+    QTest::newRow("1100 characters, whole") << "[Options]\nEditor=" + QByteArray(1100, 'e') + "\n"
+                                            << QString(1100, QLatin1Char('e'));
+    QTest::newRow("5000 characters, whole")
+        << "[Options]\nEditor=/" + QByteArray(4999, 'e') + "\nLoop=1\n"
+        << "/" + QString(4999, QLatin1Char('e'));
 }
 
 void TestIniFile::readText()
@@ -264,6 +343,54 @@ void TestIniFile::readNeverFailsNorCreates()
     }
     QCOMPARE(folderEntries(), before);
     QVERIFY(!QFileInfo::exists(m_env->configHome() + "/missing"));
+}
+
+void TestIniFile::readProblem_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("readable") << "readable"
+                              << "";
+    QTest::newRow("no file") << "none"
+                             << "";
+    QTest::newRow("invalid bytes are no problem") << "garbage"
+                                                  << "";
+    QTest::newRow("a folder by that name") << "folder"
+                                           << "it is a folder";
+    QTest::newRow("a named pipe by that name") << "fifo"
+                                               << "it is not a regular file";
+    QTest::newRow("config folder is a file") << "config is file"
+                                             << "not a directory";
+    QTest::newRow("no permission") << "unreadable"
+                                   << "permission denied";
+}
+
+void TestIniFile::readProblem()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, problem);
+    const QByteArray path = QFile::encodeName(m_env->settingsFile());
+    if (setup == "readable" || setup == "unreadable")
+        m_env->storeSettings("[Options]\nEditor=/bin/ed\n");
+    else if (setup == "garbage")
+        m_env->storeSettings(rawBytes("\xff\x00\xfe[Options]\nEditor=\x80\n"));
+    else if (setup == "folder")
+        QVERIFY(QDir().mkdir(m_env->settingsFile()));
+    else if (setup == "fifo")
+        QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+    else if (setup == "config is file")
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_env->createFile("config")));
+
+    if (setup == "unreadable") {
+        QCOMPARE(::chmod(path.constData(), 0), 0);
+        QCOMPARE(::chmod(QFile::encodeName(m_env->configHome()).constData(), 0755), 0);
+        const int status
+            = runAsNobody([&] { return TIniFile(IniName).ReadProblem() == problem ? 0 : 1; });
+        ::chmod(QFile::encodeName(m_env->configHome()).constData(), 0700);
+        QCOMPARE(status, 0);
+    } else {
+        QCOMPARE(TIniFile(IniName).ReadProblem(), problem);
+    }
 }
 
 void TestIniFile::writeKeepsTheRest_data()
@@ -330,6 +457,7 @@ void TestIniFile::writtenValueReadsBack_data()
     QTest::newRow("shell characters") << "/tmp/$(id);`ls`|&<>*?[x]=y";
     QTest::newRow("non-ASCII") << "/opt/\u00e9diteur/\u97f3";
     QTest::newRow("1023 characters") << QString(1023, QLatin1Char('e'));
+    QTest::newRow("5000 characters") << "/" + QString(4999, QLatin1Char('e'));
 }
 
 void TestIniFile::writtenValueReadsBack()
@@ -360,7 +488,8 @@ void TestIniFile::writeRefusesLineBreak()
     try {
         ini.WriteString(Options, Editor, value);
     } catch (const Exception &error) {
-        QCOMPARE(error.message(), WriteRefused);
+        QCOMPARE(error.message(),
+            writeRefused(m_env->settingsFile(), QStringLiteral("the value holds a line break")));
     }
     QCOMPARE(m_env->storedSettings(), before);
     QCOMPARE(folderEntries(), QStringList { IniName });
@@ -414,14 +543,19 @@ void TestIniFile::writeCreatesConfigFolder()
 void TestIniFile::failedWriteLeavesFile_data()
 {
     QTest::addColumn<QString>("fault");
-    QTest::newRow("disk full") << "file size limit";
-    QTest::newRow("settings name is a folder") << "folder";
-    QTest::newRow("config folder is a file") << "config is file";
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("disk full") << "file size limit"
+                               << "file too large";
+    QTest::newRow("settings name is a folder") << "folder"
+                                               << "it is a folder";
+    QTest::newRow("config folder is a file") << "config is file"
+                                             << "its folder cannot be created (not a directory)";
 }
 
 void TestIniFile::failedWriteLeavesFile()
 {
     QFETCH(QString, fault);
+    QFETCH(QString, reason);
     const QByteArray before = "; mine\n[Options]\nEditor=/old\nLoop=1\n";
     std::unique_ptr<FileSizeCap> limit;
     if (fault == "file size limit") {
@@ -441,7 +575,7 @@ void TestIniFile::failedWriteLeavesFile()
     } catch (const Exception &error) {
         raised = true;
         limit.reset();
-        QCOMPARE(error.message(), WriteRefused);
+        QCOMPARE(error.message(), writeRefused(ini.FullPath(), reason));
     }
     limit.reset();
     QVERIFY(raised);
@@ -461,14 +595,17 @@ void TestIniFile::unwritableFolder()
             | QFileDevice::WriteOther));
     const QByteArray folder = QFile::encodeName(m_env->configHome());
     QCOMPARE(::chmod(folder.constData(), 0555), 0);
-    const int status = runAsNobody([] {
+    const int status = runAsNobody([&] {
         TIniFile ini(IniName);
         if (ini.ReadString(Options, Editor, QString()) != QLatin1String("/old"))
             return 3;
         try {
             ini.WriteString(Options, Editor, QStringLiteral("/new"));
         } catch (const Exception &error) {
-            return error.message() == WriteRefused ? 0 : 2;
+            return error.message()
+                    == writeRefused(m_env->settingsFile(), QStringLiteral("permission denied"))
+                ? 0
+                : 2;
         }
         return 1;
     });

@@ -1,14 +1,9 @@
 #pragma once
 
-class QString;
+// withoutFullStop() and systemErrorText() live with the errors; SDL's own text is here.
+#include "platform/errors/SystemErrorText.h"
 
-/// A library's message (SDL's, libsndfile's, the system's) ready to stand inside a
-/// sentence of ours: trimmed, and without the full stops it ends in, since the error box
-/// adds one of its own.
-QString withoutFullStop(const QString &message);
+class QString;
 
 /// SDL's message for the last error it met, as withoutFullStop() gives it.
 QString sdlErrorText();
-
-/// The system's words for errno @p err, as withoutFullStop() gives them.
-QString systemErrorText(int err);

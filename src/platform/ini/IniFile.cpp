@@ -1,66 +1,87 @@
 #include "platform/ini/IniFile.h"
 
 #include "platform/errors/Exception.h"
+#include "platform/errors/SystemErrorText.h"
 #include "platform/files/AtomicFileReplace.h"
+#include "platform/files/HomeFolder.h"
 #include "platform/ini/IniDocument.h"
 #include "platform/ini/WholeNumber.h"
+#include "platform/posix/RetryingIo.h"
+#include "platform/posix/UniqueFd.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace {
 
-constexpr qsizetype MaxValueLength = 1023;
+/// The file's bytes, or why they cannot be had. A missing file is no problem: it reads as
+/// empty and a write creates it.
+struct SettingsBytes {
+    QByteArray bytes;
+    QString problem;
+};
 
-QByteArray readFile(const QString &path)
+QString noHomeFolder()
 {
-    // Only a regular file is read: a folder or device by that name reads as no file.
-    if (!QFileInfo(path).isFile())
-        return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
+    return QStringLiteral("no home folder is known for this user");
 }
 
-QString firstCharacters(const QString &text, qsizetype count)
+SettingsBytes readSettings(const QString &path)
 {
-    if (text.size() <= count)
-        return text;
-    QString head = text.left(count);
-    // Never keep half of a character that needs two UTF-16 units.
-    if (head.back().isHighSurrogate())
-        head.chop(1);
-    return head;
+    if (path.isEmpty())
+        return { {}, noHomeFolder() };
+    // O_NONBLOCK so that a named pipe under the settings file's name cannot hang us.
+    UniqueFd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0)
+        return { {}, errno == ENOENT ? QString() : systemReason(errno) };
+    struct stat info { };
+    if (::fstat(fd.get(), &info) != 0)
+        return { {}, systemReason(errno) };
+    if (S_ISDIR(info.st_mode))
+        return { {}, QStringLiteral("it is a folder") };
+    if (!S_ISREG(info.st_mode))
+        return { {}, QStringLiteral("it is not a regular file") };
+    QByteArray bytes;
+    char block[16384];
+    for (;;) {
+        const ssize_t got = readRetrying(fd.get(), block, sizeof block);
+        if (got < 0)
+            return { {}, systemReason(errno) };
+        if (got == 0)
+            return { bytes, {} };
+        bytes.append(block, got);
+    }
 }
 
-/// The file's bytes for an edit: empty when there is no file yet, nothing when a file is
-/// there but cannot be read, since writing then would throw its other settings away.
-std::optional<QByteArray> readForUpdate(const QString &path)
+bool isDanglingLink(const QString &path)
 {
     const QFileInfo info(path);
-    if (!info.exists() && !info.isSymLink())
-        return QByteArray();
-    if (!info.isFile())
-        return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
+    return info.isSymLink() && !info.exists();
 }
 
-/// Creates the configuration folder when missing, private to the user as is usual for it.
-bool ensureFolder(const QString &folder)
+/// Creates @p folder and the folders on its way when missing. Returns 0, or the errno of
+/// the step the system refused.
+int makeFolder(const QString &folder, mode_t mode)
 {
-    if (QFileInfo(folder).isDir())
-        return true;
-    const QFileInfo info(folder);
-    return QDir().mkpath(info.absolutePath())
-        && QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray native = QFile::encodeName(folder);
+    struct stat info { };
+    if (::stat(native.constData(), &info) == 0)
+        return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+    if (errno != ENOENT)
+        return errno;
+    const QString parent = QFileInfo(folder).absolutePath();
+    if (parent != folder) {
+        if (const int err = makeFolder(parent, 0777))
+            return err;
+    }
+    if (::mkdir(native.constData(), mode) != 0 && errno != EEXIST)
+        return errno;
+    return 0;
 }
 
 bool holdsLineBreak(const QString &text)
@@ -81,21 +102,31 @@ QString TIniFile::ConfigFolder()
     // current folder.
     const QString configured = QFile::decodeName(qgetenv("XDG_CONFIG_HOME"));
     if (!configured.isEmpty() && QDir::isAbsolutePath(configured))
-        return configured;
-    return QDir::homePath() + QLatin1String("/.config");
+        return QDir::cleanPath(configured);
+    const QString home = homeFolder();
+    if (home.isEmpty())
+        return QString();
+    return QDir::cleanPath(home + QLatin1String("/.config"));
 }
 
 QString TIniFile::FullPath() const
 {
-    return ConfigFolder() + QLatin1Char('/') + m_fileName;
+    const QString folder = ConfigFolder();
+    if (folder.isEmpty())
+        return QString();
+    return QDir::cleanPath(folder + QLatin1Char('/') + m_fileName);
+}
+
+QString TIniFile::ReadProblem() const
+{
+    return readSettings(FullPath()).problem;
 }
 
 QString TIniFile::ReadString(
     const QString &section, const QString &key, const QString &defaultValue) const
 {
-    const IniDocument document(readFile(FullPath()));
-    const std::optional<QString> stored = document.value(section, key);
-    return firstCharacters(stored.value_or(defaultValue), MaxValueLength);
+    const IniDocument document(readSettings(FullPath()).bytes);
+    return document.value(section, key).value_or(defaultValue);
 }
 
 qint32 TIniFile::ReadInteger(const QString &section, const QString &key, qint32 defaultValue) const
@@ -114,20 +145,30 @@ bool TIniFile::ReadBool(const QString &section, const QString &key, bool default
 
 void TIniFile::WriteString(const QString &section, const QString &key, const QString &value)
 {
-    const auto refuse
-        = [this] { throw Exception(QStringLiteral("Unable to write to %1").arg(m_fileName)); };
-    // A line break in a value would end its line and let the rest pose as new keys.
-    if (holdsLineBreak(value) || holdsLineBreak(section) || holdsLineBreak(key)
-        || section.contains(QLatin1Char(']')) || key.contains(QLatin1Char('='))
-        || key.trimmed().isEmpty())
-        refuse();
-
     const QString path = FullPath();
-    if (!ensureFolder(ConfigFolder()))
-        refuse();
-    const std::optional<QByteArray> old = readForUpdate(path);
-    if (!old)
-        refuse();
-    if (!replaceFileAtomically(path, IniDocument(*old).withValue(section, key, value)))
-        refuse();
+    const auto refuse = [&](const QString &reason) {
+        throw Exception(QStringLiteral("Unable to write to %1: %2")
+                            .arg(path.isEmpty() ? m_fileName : path, reason));
+    };
+    // A line break in a value would end its line and let the rest pose as new keys.
+    if (holdsLineBreak(value))
+        refuse(QStringLiteral("the value holds a line break"));
+    if (holdsLineBreak(section) || holdsLineBreak(key) || section.contains(QLatin1Char(']'))
+        || key.contains(QLatin1Char('=')) || key.trimmed().isEmpty())
+        refuse(QStringLiteral("the name of the section or key cannot be stored"));
+    // Without a home folder the path would start at the root of the file system.
+    if (path.isEmpty())
+        refuse(noHomeFolder());
+
+    // The folder is private to the user, as is usual for it; the folders on its way are not.
+    if (const int err = makeFolder(ConfigFolder(), 0700))
+        refuse(QStringLiteral("its folder cannot be created (%1)").arg(systemReason(err)));
+    // A file that cannot be read is not replaced: its other settings would be lost.
+    const SettingsBytes old = readSettings(path);
+    if (!old.problem.isEmpty())
+        refuse(old.problem);
+    if (isDanglingLink(path))
+        refuse(QStringLiteral("it is a symbolic link to a file that does not exist"));
+    if (!replaceFileAtomically(path, IniDocument(old.bytes).withValue(section, key, value)))
+        refuse(systemReason(errno));
 }
