@@ -62,6 +62,10 @@ void TestFuzzRegressions::cleanRefusalOrCleanPlay()
         // The error box shows it with a full stop of its own.
         QVERIFY2(refusal->contains(name), qPrintable(*refusal));
         QVERIFY2(!refusal->endsWith(QLatin1Char('.')), qPrintable(*refusal));
+        // The user hears what is wrong with the file, not what went wrong inside a library.
+        for (const char *internal : { "internal", "struct", "pointer" })
+            QVERIFY2(!refusal->contains(QLatin1String(internal), Qt::CaseInsensitive),
+                qPrintable(*refusal));
         QCOMPARE(player.isOpen(), false);
         // The decoding path refuses it the same way.
         QVERIFY(

@@ -58,6 +58,8 @@ private Q_SLOTS:
     void fileRemovedWhilePlaying();
     void badFiles_data();
     void badFiles();
+    void headerFaultsInUserWords_data();
+    void headerFaultsInUserWords();
     void unreadableFile();
     void variants_data();
     void variants();
@@ -413,7 +415,7 @@ void TestMediaPlayer::badFiles_data()
     QTest::newRow("zero bytes") << "file" << QByteArray() << "empty";
     QTest::newRow("header cut short") << "file" << wav.left(30) << "damaged";
     QTest::newRow("header with no channels") << "file" << patched16(22, 0) << "damaged";
-    QTest::newRow("header with sample rate 0") << "file" << patched32(24, 0) << "damaged";
+    QTest::newRow("header with sample rate 0") << "file" << patched32(24, 0) << "sample rate of 0";
     QTest::newRow("header with unknown encoding") << "file" << patched16(20, 0x1234) << "damaged";
     QTest::newRow("AIFF file") << "aiff" << QByteArray() << "not a WAV file";
     QTest::newRow("missing file") << "missing" << QByteArray() << "does not exist";
@@ -457,6 +459,56 @@ void TestMediaPlayer::badFiles()
     QCOMPARE(m_player->isOpen(), false);
     QCOMPARE(m_player->Mode(), int(mpNotReady));
     QVERIFY(notices.wait(kNoticeTimeoutMs));
+}
+
+void TestMediaPlayer::headerFaultsInUserWords_data()
+{
+    // Headers the decoding library refuses in words about its own insides ("Internal
+    // error : SF_INFO struct incomplete", "Unspecified internal error").
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("words");
+
+    const QByteArray wav = WavFixture::pcm16Bytes(441);
+    struct Patch {
+        int offset;
+        int size;
+        quint32 value;
+    };
+    auto patched = [](QByteArray bytes, std::initializer_list<Patch> patches) {
+        for (const Patch &patch : patches) {
+            if (patch.size == 2)
+                WavFixture::patch16(bytes, patch.offset, quint16(patch.value));
+            else
+                WavFixture::patch32(bytes, patch.offset, patch.value);
+        }
+        return bytes;
+    };
+    const QString rate0 = QStringLiteral("the header gives a sample rate of 0");
+    QTest::newRow("sample rate 0") << patched(wav, { { 24, 4, 0 } }) << rate0;
+    QTest::newRow("floating point of 16 bits")
+        << patched(wav, { { 20, 2, 3 } })
+        << "the header gives floating-point samples of 16 bits, where only 32 or 64 exist";
+    QTest::newRow("floating point of 8 bits")
+        << patched(wav, { { 20, 2, 3 }, { 34, 2, 8 }, { 32, 2, 2 } })
+        << "the header gives floating-point samples of 8 bits, where only 32 or 64 exist";
+    QTest::newRow("floating point with sample rate 0")
+        << patched(wav, { { 20, 2, 3 }, { 24, 4, 0 } }) << rate0;
+    // The format chunk behind another one of odd size, which is padded to an even one.
+    QByteArray behind = patched(wav, { { 24, 4, 0 } });
+    behind.insert(12, QByteArray("junk\x03\0\0\0abc\0", 12));
+    WavFixture::patch32(behind, 4, quint32(behind.size() - 8));
+    QTest::newRow("sample rate 0 behind another chunk") << behind << rate0;
+}
+
+void TestMediaPlayer::headerFaultsInUserWords()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, words);
+    m_player->setFileName(m_env->createFile(QStringLiteral("bad.wav"), bytes));
+    const auto error = thrownMessage<EMCIDeviceError>([&] { m_player->Open(); });
+    QCOMPARE(error.value_or(QStringLiteral("<opened>")),
+        QStringLiteral("Cannot play \"bad.wav\": %1").arg(words));
+    QCOMPARE(m_player->isOpen(), false);
 }
 
 void TestMediaPlayer::unreadableFile()

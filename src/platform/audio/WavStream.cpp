@@ -1,6 +1,7 @@
 #include "platform/audio/WavStream.h"
 
 #include "platform/audio/LibraryMessage.h"
+#include "platform/audio/WavHeader.h"
 #include "platform/errors/Exception.h"
 
 #include <QFile>
@@ -104,11 +105,23 @@ std::unique_ptr<WavStream> WavStream::open(const QString &path)
     if (flags >= 0)
         ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
 
+    // libsndfile closes the descriptor itself when it refuses a file, whatever close_desc
+    // says (since 1.0.30), so the header is looked at through a second one.
+    const UniqueFd probe(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
     SF_INFO info {};
     SNDFILE *file = sf_open_fd(fd.get(), SFM_READ, &info, SF_FALSE);
     if (!file) {
+        // Closing it again could close a descriptor another thread has just been given.
+        (void)fd.release();
         const int code = sf_error(nullptr);
         const QString words = withoutFullStop(QString::fromUtf8(sf_strerror(nullptr)));
+        // Words about the library's own insides tell the user nothing; the header does.
+        if (isLibraryInternalWording(words)) {
+            const QString fault = wavHeaderFault(probe.get());
+            refuse(path,
+                fault.isEmpty() ? QStringLiteral("the file is damaged (its header makes no sense)")
+                                : fault);
+        }
         switch (code) {
         case SF_ERR_UNRECOGNISED_FORMAT:
             refuse(path, QStringLiteral("it is not a WAV file"));
@@ -189,8 +202,10 @@ bool WavStream::reopenAtStart()
         return false;
     SF_INFO info {};
     SNDFILE *file = sf_open_fd(m_fd.get(), SFM_READ, &info, SF_FALSE);
-    if (!file)
+    if (!file) {
+        (void)m_fd.release(); // the library has closed it (see open())
         return false;
+    }
     m_file.reset(file);
     m_position = 0;
     return true;
