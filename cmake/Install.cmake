@@ -36,9 +36,26 @@ install(FILES ${TUNEWREN_DESKTOP_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/appl
 install(FILES ${TUNEWREN_METAINFO_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
+# The manual page: usage, keys and the settings file, gzipped without a timestamp as
+# man-db reads it and distributions ship it.
+set(TUNEWREN_RELEASE_DATE 2026-12-15)
+set(manpage ${PROJECT_BINARY_DIR}/man/tunewren.1)
+configure_file(${PROJECT_SOURCE_DIR}/resources/package/tunewren.1.in ${manpage} @ONLY)
+add_custom_command(
+  OUTPUT ${manpage}.gz
+  COMMAND gzip -9nf -k ${manpage}
+  DEPENDS ${manpage}
+  VERBATIM)
+add_custom_target(tunewren_manpage ALL DEPENDS ${manpage}.gz)
+install(FILES ${manpage}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
 # The validators are installed by scripts/install-deps.sh; a missing one fails the test
 # rather than skipping it unnoticed.
 if(BUILD_TESTING)
   add_test(NAME desktop_entry_valid COMMAND desktop-file-validate ${TUNEWREN_DESKTOP_FILE})
   add_test(NAME metainfo_valid COMMAND appstreamcli validate --no-net ${TUNEWREN_METAINFO_FILE})
+  # The check lintian makes: man-db formats the page without a single warning.
+  add_test(NAME manpage_valid
+    COMMAND sh -c "warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z \"$0\" 2>&1 >/dev/null) && [ -z \"$warnings\" ] || { echo \"$warnings\"; exit 1; }"
+      ${manpage})
 endif()

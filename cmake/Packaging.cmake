@@ -2,16 +2,50 @@
 # folder configured with CMAKE_BUILD_TYPE=Release. scripts/test-package.sh builds it,
 # installs it and starts the installed program.
 
+# A packager names themself and the project's home; the defaults build, but lintian
+# rejects the placeholder address on purpose so that it never ships unnoticed.
+set(TUNEWREN_MAINTAINER "The Tunewren developers <tunewren@localhost>"
+  CACHE STRING "Maintainer of the Debian package: name <address>")
+set(TUNEWREN_HOMEPAGE "https://github.com/tunewren/tunewren"
+  CACHE STRING "Home page named by the Debian package")
+# The Debian revision of this upstream version; the changelog's entry carries the same.
+set(TUNEWREN_PACKAGE_RELEASE 1)
+set(TUNEWREN_PACKAGE_VERSION ${PROJECT_VERSION}-${TUNEWREN_PACKAGE_RELEASE})
+# The changelog's date is the release's, not the build's, so that two builds of one
+# release give the same package.
+set(TUNEWREN_RELEASE_DATE_RFC2822 "Tue, 15 Dec 2026 12:00:00 +0000")
+
+# What Debian policy asks of every package's documentation folder: the licence in the
+# machine-readable copyright format and the package's changelog, compressed without a
+# timestamp so that rebuilding it gives the same bytes.
+set(package_docs ${PROJECT_BINARY_DIR}/package-docs)
+configure_file(${PROJECT_SOURCE_DIR}/resources/package/copyright.in
+  ${package_docs}/copyright @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/resources/package/changelog.Debian.in
+  ${package_docs}/changelog.Debian @ONLY)
+add_custom_command(
+  OUTPUT ${package_docs}/changelog.Debian.gz
+  COMMAND gzip -9nf -k ${package_docs}/changelog.Debian
+  DEPENDS ${package_docs}/changelog.Debian
+  VERBATIM)
+add_custom_target(tunewren_package_docs ALL DEPENDS ${package_docs}/changelog.Debian.gz)
+add_dependencies(tunewren_package_docs tunewren_manpage)
+install(FILES ${package_docs}/copyright ${package_docs}/changelog.Debian.gz
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
 set(CPACK_PACKAGE_NAME tunewren)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Tunewren developers")
-set(CPACK_PACKAGE_CONTACT "The Tunewren developers")
+set(CPACK_PACKAGE_CONTACT "${TUNEWREN_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${TUNEWREN_PACKAGE_RELEASE})
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TUNEWREN_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TUNEWREN_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 # CPack puts the summary on the first line and indents these lines itself.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Tunewren shows the WAV files of a folder beside a volume and folder list.
@@ -22,5 +56,7 @@ copied or deleted, or opened in an external sound editor.")
 # named here: the windows are laid out for Arial's metrics, which Liberation Sans has.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation")
+# Qt's Wayland plugin: without it the program still runs, through XWayland.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 
 include(CPack)

@@ -6,7 +6,10 @@
 # must appear.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-build="$here/build-package"
+build=${TUNEWREN_PACKAGE_BUILD:-$here/build-package}
+# A packager names the maintainer; lintian rejects the placeholder address the build
+# falls back to.
+maintainer=${TUNEWREN_MAINTAINER:-"Tunewren package test <package-test@tunewren.org>"}
 app_id=io.github.tunewren.Tunewren
 "$here/scripts/install-deps.sh"
 
@@ -18,12 +21,29 @@ fail() {
 start=$SECONDS
 # Only what the package holds is built; the install step then builds nothing more.
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON >/dev/null
-cmake --build "$build" -j"$(nproc)" --target tunewren tunewren_icons
+  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DTUNEWREN_MAINTAINER="$maintainer" >/dev/null
+cmake --build "$build" -j"$(nproc)" --target tunewren tunewren_icons tunewren_package_docs
 rm -f "$build"/tunewren_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls "$build"/tunewren_*.deb)
 echo "package: $(basename "$deb"), $(du -k "$deb" | cut -f1) KiB, built in $((SECONDS - start)) s"
+
+# Debian's own checker: no error and no warning. Its informational and pedantic notes
+# are shown, not held against the package.
+lintian_log="$build/lintian.log"
+lintian --pedantic --display-info "$deb" >"$lintian_log" 2>&1 || true
+if grep -q '^[EW]: ' "$lintian_log"; then
+  grep '^[EW]: ' "$lintian_log" >&2
+  fail "lintian reports errors or warnings"
+fi
+echo "lintian: no error, no warning ($(grep -c '^[IPX]: ' "$lintian_log" || true) notes in $lintian_log)"
+for field in Maintainer Homepage Recommends; do
+  [ -n "$(dpkg-deb -f "$deb" "$field")" ] || fail "the package has no $field field"
+done
+contents=$(dpkg-deb -c "$deb")
+for file in doc/tunewren/copyright doc/tunewren/changelog.Debian.gz man/man1/tunewren.1.gz; do
+  grep -q "/usr/share/$file\$" <<<"$contents" || fail "no /usr/share/$file in the package"
+done
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "depends: $depends"

@@ -3,6 +3,7 @@
 #include "platform/browsers/DirectoryListBox.h"
 #include "platform/browsers/DriveComboBox.h"
 #include "platform/controls/RzPanel.h"
+#include "platform/files/FolderPath.h"
 #include "platform/forms/BitBtn.h"
 
 #include <QDir>
@@ -49,7 +50,7 @@ TMoveForm::TMoveForm(QWidget *owner)
 
     // The main window keeps the current folder on the folder it lists, so the dialog
     // normally opens where the selected file lies.
-    const QString current = QDir::currentPath();
+    const QString current = FolderPath::current();
     DriveComboBox1->selectDriveOf(current);
     DirectoryListBox1->setDirectory(current);
     DriveComboBox1->setDirList(DirectoryListBox1);

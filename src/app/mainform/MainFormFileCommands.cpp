@@ -7,6 +7,7 @@
 #include "platform/browsers/DirectoryListBox.h"
 #include "platform/browsers/FileListBox.h"
 #include "platform/files/FileOperations.h"
+#include "platform/files/NativeName.h"
 #include "platform/forms/MessageDialog.h"
 
 #include <QLineEdit>
@@ -28,8 +29,8 @@ void TMainForm::SBDeleteClick(QObject *)
         return;
     // The player must let go of the file before it goes.
     HaltPlayback();
-    const QString question
-        = QStringLiteral("Delete ") + PathParts::split(path).name + QLatin1Char('?');
+    const QString question = QStringLiteral("Delete ")
+        + NativeName::forDisplay(PathParts::split(path).name) + QLatin1Char('?');
     if (MessageDlg(question, mtConfirmation) == mrYes) {
         const int index = FileListBox1->ItemIndex();
         const int top = FileListBox1->TopIndex();
@@ -54,14 +55,18 @@ void TMainForm::SBRenameClick(QObject *)
     int index;
     {
         TRenameForm RenameForm(this);
-        RenameForm.FromName->setText(parts.name);
-        RenameForm.ToName->setText(parts.name);
+        const QString shown = NativeName::forDisplay(parts.name);
+        RenameForm.FromName->setText(shown);
+        RenameForm.ToName->setText(shown);
         RenameForm.ShowModal();
         top = FileListBox1->TopIndex();
         index = FileListBox1->ItemIndex();
-        // The new name is taken exactly as typed: the system's refusal is the only test.
+        // The new name is taken exactly as typed: the system's refusal is the only test. An
+        // untouched name stands for the file's own bytes, which the shown text may not hold.
+        const QString typed = RenameForm.ToName->text();
+        const QString newName = typed == shown ? parts.name : typed;
         if (RenameForm.ModalResult() == mrOk
-            && !FileOperations::MoveFile(path, parts.folder + RenameForm.ToName->text()))
+            && !FileOperations::MoveFile(path, parts.folder + newName))
             MessageDlg(QStringLiteral("Couldn't rename file."), mtError);
     }
     FileListBox1->rereadFolder();

@@ -5,6 +5,7 @@
 #include "platform/audio/LibraryMessage.h"
 #include "platform/audio/WavStream.h"
 #include "platform/errors/Exception.h"
+#include "platform/files/NativeName.h"
 
 #include <QFileInfo>
 
@@ -55,7 +56,7 @@ void AudioSource::prepare(const SDL_AudioSpec &device, const QString &fileName)
             const QString reason = sdlErrorText();
             throw EMCIDeviceError(
                 QStringLiteral("Cannot play \"%1\": the sound device cannot take its format (%2)")
-                    .arg(QFileInfo(fileName).fileName(), reason));
+                    .arg(NativeName::forDisplay(QFileInfo(fileName).fileName()), reason));
         }
     }
     m_converter = std::move(converter);

@@ -3,6 +3,7 @@
 #include "platform/audio/LibraryMessage.h"
 #include "platform/audio/WavHeader.h"
 #include "platform/errors/Exception.h"
+#include "platform/files/NativeName.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -31,6 +32,7 @@ constexpr int kMaxChannels = 8; // what SDL's converter can mix down
     QString name = QFileInfo(path).fileName();
     if (name.isEmpty())
         name = path;
+    name = NativeName::forDisplay(name);
     throw EMCIDeviceError(QStringLiteral("Cannot play \"%1\": %2").arg(name, reason));
 }
 
@@ -85,7 +87,7 @@ WavStream::~WavStream() = default;
 
 std::unique_ptr<WavStream> WavStream::open(const QString &path)
 {
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = NativeName::toNative(path);
     // O_NONBLOCK so that a FIFO under a .wav name cannot hang the open; it is cleared
     // again once the file is known to be a regular one.
     UniqueFd fd(::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));

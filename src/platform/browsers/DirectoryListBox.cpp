@@ -3,13 +3,14 @@
 #include "platform/browsers/FileListBox.h"
 #include "platform/browsers/FolderListDelegate.h"
 #include "platform/controls/Pictures.h"
+#include "platform/errors/EInOutError.h"
 #include "platform/files/FolderPath.h"
 #include "platform/files/FolderReader.h"
+#include "platform/files/NativeName.h"
 #include "platform/forms/EventGuard.h"
 #include "platform/volumes/MountTable.h"
 
 #include <QDialog>
-#include <QDir>
 #include <QKeyEvent>
 
 namespace {
@@ -43,7 +44,7 @@ void TDirectoryListBox::setDirectory(const QString &folder)
     const QString target = FolderPath::absolute(folder);
     if (target == m_directory)
         return;
-    const QString previous = QDir::currentPath();
+    const QString previous = FolderPath::current();
     FolderPath::makeCurrent(target);
     try {
         const std::vector<QString> subFolders = FolderReader::subFolders(target);
@@ -52,7 +53,12 @@ void TDirectoryListBox::setDirectory(const QString &folder)
         showLines(target, subFolders);
     } catch (...) {
         // Both lists stay where they were, so the process goes back to its folder too.
-        QDir::setCurrent(previous);
+        try {
+            FolderPath::makeCurrent(previous);
+        } catch (const EInOutError &) {
+            // The folder left behind has gone meanwhile; the refusal of the new one is
+            // what the user needs to read.
+        }
         throw;
     }
     m_directory = target;
@@ -118,7 +124,7 @@ void TDirectoryListBox::showLines(const QString &folder, const std::vector<QStri
 void TDirectoryListBox::addLine(
     const QString &text, const QString &path, int depth, const QString &picture)
 {
-    auto *line = new QListWidgetItem(text);
+    auto *line = new QListWidgetItem(NativeName::forDisplay(text));
     line->setIcon(this->picture(picture));
     line->setData(FolderListDelegate::PathRole, path);
     line->setData(FolderListDelegate::DepthRole, depth);

@@ -34,7 +34,7 @@ public:
     void setTopIndex(int index);
     /// Number of items.
     int Count() const;
-    /// The text of item @p index.
+    /// The name of item @p index, with every byte kept (see NativeName); not for showing.
     QString Item(int index) const;
 
     /// Makes the list's folder the current folder, then reads it again. Afterwards nothing is

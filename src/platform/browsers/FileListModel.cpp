@@ -1,5 +1,7 @@
 #include "platform/browsers/FileListModel.h"
 
+#include "platform/files/NativeName.h"
+
 #include <QSize>
 
 FileListModel::FileListModel(QObject *parent)
@@ -25,7 +27,8 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
         return QVariant();
     switch (role) {
     case Qt::DisplayRole:
-        return m_names[size_t(index.row())];
+        // Only what is shown is decoded: the name itself keeps the bytes that find the file.
+        return NativeName::forDisplay(m_names[size_t(index.row())]);
     case Qt::SizeHintRole:
         // The width is left to the view: rows span the list, as in any list box.
         return QSize(0, RowHeight);

@@ -17,7 +17,7 @@ public:
 
     /// Replaces every name at once.
     void setNames(std::vector<QString> names);
-    /// The name of row @p row, which must exist.
+    /// The name of row @p row, which must exist, with every byte kept (see NativeName).
     const QString &name(int row) const { return m_names[size_t(row)]; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;

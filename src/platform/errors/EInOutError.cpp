@@ -1,6 +1,8 @@
 #include "platform/errors/EInOutError.h"
 
 #include "platform/errors/ErrorCodes.h"
+// A leaf of its own (Qt Core only), so the layer below files may use it.
+#include "platform/files/NativeName.h"
 
 #include <QFileInfo>
 
@@ -20,7 +22,7 @@ bool parentFolderExists(const QString &path)
         return true;
     const QString parent = QFileInfo(path).absolutePath();
     struct stat st;
-    return ::stat(QFile::encodeName(parent).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    return ::stat(NativeName::toNative(parent).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 } // namespace

@@ -1,38 +1,47 @@
 #include "platform/files/AtomicFileReplace.h"
 
+#include "platform/files/NativeName.h"
 #include "platform/posix/RetryingIo.h"
 #include "platform/posix/UniqueFd.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-QString targetOf(const QString &path)
+/// The file that @p path names: a symbolic link is followed, so that the link stays.
+QByteArray targetOf(const QByteArray &path)
 {
-    const QFileInfo info(path);
-    if (info.isSymLink()) {
-        const QString resolved = info.canonicalFilePath();
-        if (!resolved.isEmpty())
-            return resolved;
-    }
-    return path;
+    struct stat st { };
+    if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return path;
+    std::unique_ptr<char, decltype(&std::free)> resolved(
+        ::realpath(path.constData(), nullptr), &std::free);
+    return resolved ? QByteArray(resolved.get()) : path;
+}
+
+QByteArray folderOf(const QByteArray &path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
 }
 
 /// Creates a new file next to @p target under a name nobody else uses.
-int createTemporary(const QString &target, QByteArray *name)
+int createTemporary(const QByteArray &target, QByteArray *name)
 {
-    const QFileInfo info(target);
+    const QByteArray folder = folderOf(target);
+    const QByteArray file = target.mid(target.lastIndexOf('/') + 1);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString candidate = info.absolutePath() + QLatin1String("/.") + info.fileName()
-            + QLatin1Char('.') + QString::number(QRandomGenerator::global()->generate(), 36);
-        *name = QFile::encodeName(candidate);
+        *name = folder + "/." + file + '.'
+            + QByteArray::number(QRandomGenerator::global()->generate(), 36);
         // 0666 lets the umask decide a new file's permissions, as for any other file.
         const int fd = ::open(name->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
@@ -57,9 +66,7 @@ bool fillTemporary(int fd, const QByteArray &target, const QByteArray &bytes)
 void syncFolderOf(const QByteArray &target)
 {
     // Makes the rename itself durable; a folder that cannot be opened is no failure.
-    const QByteArray folder
-        = QFile::encodeName(QFileInfo(QFile::decodeName(target)).absolutePath());
-    UniqueFd dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd dir(::open(folderOf(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() >= 0)
         (void)::fsync(dir.get());
 }
@@ -68,9 +75,9 @@ void syncFolderOf(const QByteArray &target)
 
 bool replaceFileAtomically(const QString &path, const QByteArray &bytes)
 {
-    const QByteArray target = QFile::encodeName(targetOf(path));
+    const QByteArray target = targetOf(NativeName::toNative(path));
     QByteArray temporary;
-    UniqueFd fd(createTemporary(QFile::decodeName(target), &temporary));
+    UniqueFd fd(createTemporary(target, &temporary));
     if (fd.get() < 0)
         return false;
     const bool written = fillTemporary(fd.get(), target, bytes) && fd.close() == 0

@@ -1,6 +1,6 @@
 #include "platform/files/FileMask.h"
 
-#include <QFile>
+#include "platform/files/NativeName.h"
 
 #include <fnmatch.h>
 #include <strings.h>
@@ -27,7 +27,7 @@ FileMask::FileMask(const QString &mask)
             pattern = QStringLiteral("*");
         if (pattern.isEmpty())
             continue;
-        const QByteArray text = QFile::encodeName(pattern);
+        const QByteArray text = NativeName::toNative(pattern);
         if (text.startsWith('*') && isPlainAscii(text.mid(1)))
             m_patterns.append(Pattern { text.mid(1), true });
         else

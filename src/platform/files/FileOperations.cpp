@@ -1,6 +1,7 @@
 #include "platform/files/FileOperations.h"
 
 #include "platform/errors/EInOutError.h"
+#include "platform/files/NativeName.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -49,14 +50,14 @@ bool namesSameEntry(const QByteArray &from, const QByteArray &to)
 
 void FileOperations::DeleteFile(const QString &path)
 {
-    if (::unlink(QFile::encodeName(path).constData()) != 0)
+    if (::unlink(NativeName::toNative(path).constData()) != 0)
         throw EInOutError::fromErrno(errno, path);
 }
 
 bool FileOperations::MoveFile(const QString &from, const QString &to)
 {
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
+    const QByteArray source = NativeName::toNative(from);
+    const QByteArray target = NativeName::toNative(to);
     struct stat st;
     if (::lstat(source.constData(), &st) != 0)
         return false;

@@ -2,6 +2,7 @@
 
 #include "platform/errors/EInOutError.h"
 #include "platform/errors/ErrorCodes.h"
+#include "platform/files/NativeName.h"
 #include "platform/posix/RetryingIo.h"
 #include "platform/posix/UniqueFd.h"
 
@@ -26,8 +27,8 @@ bool sameFile(const struct stat &a, const struct stat &b)
 
 void FileOperations::CopyFileInBlocks(const QString &source, const QString &destination)
 {
-    const QByteArray sourceName = QFile::encodeName(source);
-    const QByteArray destinationName = QFile::encodeName(destination);
+    const QByteArray sourceName = NativeName::toNative(source);
+    const QByteArray destinationName = NativeName::toNative(destination);
 
     // Read-only: the copy never writes to its source, and a write-protected file copies.
     UniqueFd in(::open(sourceName.constData(), O_RDONLY | O_CLOEXEC));

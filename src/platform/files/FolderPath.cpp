@@ -1,16 +1,28 @@
 #include "platform/files/FolderPath.h"
 
 #include "platform/errors/EInOutError.h"
+#include "platform/files/NativeName.h"
 
 #include <QDir>
-#include <QFile>
 
 #include <cerrno>
+#include <cstdlib>
+#include <memory>
 #include <unistd.h>
 
 QString FolderPath::absolute(const QString &folder)
 {
-    return QDir::cleanPath(QDir::current().absoluteFilePath(folder));
+    // QDir::current() would decode the current folder's name and lose the bytes that are not
+    // valid UTF-8; cleanPath() only works on the text.
+    if (folder.startsWith(QLatin1Char('/')))
+        return QDir::cleanPath(folder);
+    return QDir::cleanPath(child(current(), folder));
+}
+
+QString FolderPath::current()
+{
+    std::unique_ptr<char, decltype(&std::free)> path(::getcwd(nullptr, 0), &std::free);
+    return path ? NativeName::fromNative(QByteArray(path.get())) : QString();
 }
 
 QString FolderPath::child(const QString &folder, const QString &name)
@@ -42,6 +54,6 @@ int FolderPath::innermostHolding(const QStringList &outers, const QString &folde
 
 void FolderPath::makeCurrent(const QString &folder)
 {
-    if (::chdir(QFile::encodeName(folder).constData()) != 0)
+    if (::chdir(NativeName::toNative(folder).constData()) != 0)
         throw EInOutError::fromErrno(errno, folder);
 }

@@ -9,6 +9,9 @@ class FolderPath {
 public:
     /// @p folder made absolute against the current folder and cleaned of "." and "..".
     static QString absolute(const QString &folder);
+    /// The process's current folder, its name's bytes kept (see NativeName); empty when the
+    /// system cannot tell it, as for a folder removed meanwhile.
+    static QString current();
     /// The path of entry @p name inside @p folder, with exactly one "/" between them.
     static QString child(const QString &folder, const QString &name);
     /// Whether @p folder is @p outer itself or lies somewhere below it.

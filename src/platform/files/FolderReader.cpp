@@ -2,8 +2,7 @@
 
 #include "platform/errors/EInOutError.h"
 #include "platform/files/FileMask.h"
-
-#include <QFile>
+#include "platform/files/NativeName.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -48,7 +47,7 @@ EntryKind kindOf(int folderFd, const dirent *entry)
 /// Calls @p take for every visible entry's name; raises EInOutError when reading fails.
 template<typename Take> void forEachVisibleEntry(const QString &folder, Take &&take)
 {
-    FolderHandle handle(::opendir(QFile::encodeName(folder).constData()));
+    FolderHandle handle(::opendir(NativeName::toNative(folder).constData()));
     if (!handle)
         throw EInOutError::fromErrno(errno, folder);
     const int fd = ::dirfd(handle.get());
@@ -70,9 +69,9 @@ std::string foldedKey(const std::string &name)
     std::string key = name;
     for (char &c : key) {
         if (static_cast<unsigned char>(c) >= 0x80) // beyond ASCII only Unicode knows the cases
-            return QString::fromLocal8Bit(name.data(), qsizetype(name.size()))
-                .toCaseFolded()
-                .toLocal8Bit()
+            return NativeName::toNative(
+                NativeName::fromNative(QByteArray(name.data(), qsizetype(name.size())))
+                    .toCaseFolded())
                 .toStdString();
         if (c >= 'A' && c <= 'Z')
             c = char(c - 'A' + 'a');
@@ -96,7 +95,7 @@ std::vector<QString> sortedWithoutCase(std::vector<std::string> names)
     sorted.reserve(names.size());
     for (const auto &entry : keyed) {
         const std::string &name = names[entry.second];
-        sorted.push_back(QString::fromLocal8Bit(name.data(), qsizetype(name.size())));
+        sorted.push_back(NativeName::fromNative(QByteArray(name.data(), qsizetype(name.size()))));
     }
     return sorted;
 }

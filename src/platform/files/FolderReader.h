@@ -8,7 +8,8 @@ class FileMask;
 
 /// Reads one folder straight from the system, fast enough for folders of a hundred
 /// thousand entries. Hidden entries (names starting with ".") are never returned; names
-/// come as the system stores them, sorted without regard to letter case.
+/// come as the system stores them (NativeName keeps every byte), sorted without regard to
+/// letter case.
 class FolderReader {
 public:
     /// The files of @p folder that match @p mask; symbolic links to files count as files.

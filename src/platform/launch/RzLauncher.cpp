@@ -2,6 +2,8 @@
 
 #include "platform/errors/ErrorCodes.h"
 #include "platform/errors/LaunchError.h"
+#include "platform/files/FolderPath.h"
+#include "platform/files/NativeName.h"
 #include "platform/forms/Timer.h"
 #include "platform/posix/ChildReaper.h"
 #include "platform/posix/ProcessSpawn.h"
@@ -20,17 +22,32 @@ namespace {
 constexpr int PollMilliseconds = 1000;
 
 /// Relative paths are taken against the current folder now, before the new process
-/// changes its folder and would read them differently.
+/// changes its folder and would read them differently. Every path handed on thus starts
+/// with "/", so no name that starts with "-" can be taken for an option.
 QString absolute(const QString &path)
 {
-    return path.isEmpty() ? path : QDir::current().absoluteFilePath(path);
+    if (path.isEmpty() || path.startsWith(QLatin1Char('/')))
+        return path;
+    return FolderPath::child(FolderPath::current(), path);
+}
+
+bool isFolder(const QString &path)
+{
+    struct stat info { };
+    return ::stat(NativeName::toNative(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+QString folderOf(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
 }
 
 /// Why @p path cannot be reached, as the errno the start would have failed with: a missing
 /// file in an existing folder is ENOENT, a missing folder on the way ENOTDIR.
 int missingPathError(const QString &path, int err)
 {
-    if (err == ENOENT && !QFileInfo(QFileInfo(path).absolutePath()).isDir())
+    if (err == ENOENT && !isFolder(folderOf(path)))
         return ENOTDIR;
     return err;
 }
@@ -56,7 +73,7 @@ void TRzLauncher::Launch()
     if (ProgramName.isEmpty())
         throw ELaunchError::fromErrno(ENOENT);
     const QString folder = absolute(StartDir);
-    if (!folder.isEmpty() && !QFileInfo(folder).isDir())
+    if (!folder.isEmpty() && !isFolder(folder))
         throw ELaunchError::fromErrno(ENOTDIR);
 
     if (!ProgramName.contains(QLatin1Char('/'))) {
@@ -64,7 +81,7 @@ void TRzLauncher::Launch()
         return;
     }
     const QString program = absolute(ProgramName);
-    const QByteArray encoded = QFile::encodeName(program);
+    const QByteArray encoded = NativeName::toNative(program);
     struct stat info { };
     if (::stat(encoded.constData(), &info) != 0)
         throw ELaunchError::fromErrno(missingPathError(program, errno));
@@ -76,13 +93,13 @@ void TRzLauncher::Launch()
 
 void TRzLauncher::startProgram(const QString &program, bool searchPath, const QString &folder)
 {
-    const QByteArray encoded = QFile::encodeName(program);
+    const QByteArray encoded = NativeName::toNative(program);
     QList<QByteArray> arguments { encoded };
     if (!Parameters.isEmpty())
-        arguments.append(QFile::encodeName(Parameters));
+        arguments.append(NativeName::toNative(Parameters));
     int error = 0;
     const pid_t pid
-        = spawnProcess(encoded, arguments, QFile::encodeName(folder), searchPath, &error);
+        = spawnProcess(encoded, arguments, NativeName::toNative(folder), searchPath, &error);
     if (pid < 0)
         throw ELaunchError::fromErrno(error);
     started(pid);
@@ -95,10 +112,10 @@ void TRzLauncher::openDocument(const QString &document, const QString &folder)
     const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (opener.isEmpty())
         throw ELaunchError(LaunchErrorCode::NoAssociation);
-    const QByteArray encoded = QFile::encodeName(opener);
+    const QByteArray encoded = NativeName::toNative(opener);
     int error = 0;
-    const pid_t pid = spawnProcess(encoded, { encoded, QFile::encodeName(document) },
-        QFile::encodeName(folder), false, &error);
+    const pid_t pid = spawnProcess(encoded, { encoded, NativeName::toNative(document) },
+        NativeName::toNative(folder), false, &error);
     if (pid < 0)
         throw ELaunchError(LaunchErrorCode::NoAssociation);
     started(pid);

@@ -1,5 +1,6 @@
 #include "platform/volumes/BlockDevices.h"
 
+#include "platform/files/NativeName.h"
 #include "platform/volumes/MountTable.h"
 
 #include <QDir>
@@ -16,7 +17,7 @@ const QString LabelFolder = QStringLiteral("/dev/disk/by-label");
 quint64 blockDeviceAt(const QString &path)
 {
     struct stat node;
-    if (::stat(QFile::encodeName(path).constData(), &node) != 0 || !S_ISBLK(node.st_mode))
+    if (::stat(NativeName::toNative(path).constData(), &node) != 0 || !S_ISBLK(node.st_mode))
         return 0;
     return node.st_rdev;
 }
@@ -35,7 +36,7 @@ QString udevUnescaped(const QString &name)
 {
     // udev writes unsafe characters of a label as "\xHH".
     QByteArray plain;
-    const QByteArray raw = QFile::encodeName(name);
+    const QByteArray raw = NativeName::toNative(name);
     for (qsizetype i = 0; i < raw.size(); ++i) {
         if (raw.at(i) == '\\' && i + 3 < raw.size() && raw.at(i + 1) == 'x') {
             bool ok = false;

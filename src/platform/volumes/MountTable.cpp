@@ -1,6 +1,7 @@
 #include "platform/volumes/MountTable.h"
 
 #include "platform/files/FolderPath.h"
+#include "platform/files/NativeName.h"
 #include "platform/volumes/BlockDevices.h"
 
 #include <QFile>
@@ -138,7 +139,7 @@ QString unescaped(const QByteArray &field)
         }
         plain.append(c);
     }
-    return QFile::decodeName(plain);
+    return NativeName::fromNative(plain);
 }
 
 bool inPathOrder(const QString &a, const QString &b)

@@ -1,10 +1,13 @@
 #include "platform/volumes/Volume.h"
 
+#include "platform/files/NativeName.h"
+
 QString Volume::displayText() const
 {
     if (kind == VolumeKind::Removable)
-        return mountPoint;
-    return QStringLiteral("%1 [%2]").arg(mountPoint, label.toLower());
+        return NativeName::forDisplay(mountPoint);
+    return QStringLiteral("%1 [%2]").arg(
+        NativeName::forDisplay(mountPoint), NativeName::forDisplay(label.toLower()));
 }
 
 QString Volume::pictureName() const
