@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
+#include <ftw.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -118,6 +119,11 @@ QList<QByteArray> namesIn(const QByteArray &folder)
     return names;
 }
 
+int removeBelowTop(const char *path, const struct stat *, int, struct FTW *where)
+{
+    return where->level == 0 ? 0 : ::remove(path);
+}
+
 QList<QByteArray> sorted(QList<QByteArray> names)
 {
     std::sort(names.begin(), names.end());
@@ -186,6 +192,9 @@ void TestFileNames::init()
 
 void TestFileNames::cleanup()
 {
+    m_form.reset();
+    // QTemporaryDir removes by decoded names, which do not reach these files.
+    ::nftw(scratch().constData(), removeBelowTop, 16, FTW_DEPTH | FTW_PHYS);
     tearDown();
 }
 

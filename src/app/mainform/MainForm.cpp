@@ -8,6 +8,7 @@
 #include "platform/controls/RzPanel.h"
 #include "platform/controls/RzProgressBar.h"
 #include "platform/controls/SpeedButton.h"
+#include "platform/files/FolderPath.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/EventGuard.h"
 #include "platform/forms/Timer.h"
@@ -235,7 +236,7 @@ void TMainForm::startInCurrentFolder()
 {
     // All three lists start on the folder the program was started in. A folder that
     // cannot be read leaves them empty rather than stopping the program.
-    const QString start = QDir::currentPath();
+    const QString start = FolderPath::current();
     guarded([&] {
         DriveComboBox1->selectDriveOf(start);
         DirectoryListBox1->setDirectory(start);
