@@ -2,6 +2,7 @@
 // WAV variants it opens. What reaches the device, sample by sample, is checked in
 // tst_playbackoutput with the disk driver (the device is process-wide, so one driver
 // per test executable).
+#include "platform/audio/AudioOutput.h"
 #include "platform/audio/MediaPlayer.h"
 #include "platform/errors/Exception.h"
 #include "support/TestEnvironment.h"
@@ -11,11 +12,13 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <sndfile.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -63,6 +66,8 @@ private Q_SLOTS:
     void unreadableFile();
     void variants_data();
     void variants();
+    void deviceReleasedWhenIdle();
+    void deviceOpenedInBackground();
     void noSoundDevice();
     void noSoundDeviceProbe();
 
@@ -570,6 +575,50 @@ void TestMediaPlayer::variants()
     m_player->Play();
     QVERIFY(notices.wait(kNoticeTimeoutMs));
     QCOMPARE(m_player->Position(), m_player->Length());
+}
+
+void TestMediaPlayer::deviceReleasedWhenIdle()
+{
+    // Nothing sounding for the idle time: the device goes, so that the sound server can
+    // suspend; the open file stays, and its next play brings the device back.
+    AudioOutput &output = AudioOutput::instance();
+    QSignalSpy notices(m_player.get(), &TMediaPlayer::Notify);
+    m_player->setFileName(makeWav(QStringLiteral("idle.wav"), 2205));
+    m_player->Open();
+    QVERIFY(output.isDeviceOpen());
+    output.setIdleRelease(std::chrono::milliseconds(200));
+    const auto restore = qScopeGuard([&] { output.setIdleRelease(AudioOutput::kIdleRelease); });
+    m_player->Play();
+    QVERIFY(notices.wait(kNoticeTimeoutMs));
+    QTRY_VERIFY_WITH_TIMEOUT(!output.isDeviceOpen(), kNoticeTimeoutMs);
+    QVERIFY(m_player->isOpen());
+    QCOMPARE(m_player->Position(), 50);
+
+    m_player->Play();
+    QVERIFY(output.isDeviceOpen());
+    QCOMPARE(m_player->Mode(), int(mpPlaying));
+    QVERIFY(notices.wait(kNoticeTimeoutMs));
+    QCOMPARE(m_player->Position(), 50);
+    // And a fresh open after a release plays too.
+    QTRY_VERIFY_WITH_TIMEOUT(!output.isDeviceOpen(), kNoticeTimeoutMs);
+    m_player->setFileName(makeWav(QStringLiteral("after.wav"), 2205));
+    m_player->Open();
+    m_player->Play();
+    QCOMPARE(m_player->Mode(), int(mpPlaying));
+    QVERIFY(notices.wait(kNoticeTimeoutMs));
+    QCOMPARE(notices.count(), 3);
+}
+
+void TestMediaPlayer::deviceOpenedInBackground()
+{
+    // The program asks for the device at start, before any open, and goes on at once.
+    AudioOutput &output = AudioOutput::instance();
+    output.setIdleRelease(std::chrono::milliseconds(1));
+    QTRY_VERIFY_WITH_TIMEOUT(!output.isDeviceOpen(), kNoticeTimeoutMs);
+    output.setIdleRelease(AudioOutput::kIdleRelease);
+    TMediaPlayer::prepareDevice();
+    QTRY_VERIFY_WITH_TIMEOUT(output.isDeviceOpen(), kNoticeTimeoutMs);
+    QVERIFY(!m_player->isOpen());
 }
 
 void TestMediaPlayer::noSoundDevice()

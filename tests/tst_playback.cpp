@@ -10,10 +10,14 @@
 #include "support/WavFixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <sndfile.h>
+
+#include <algorithm>
+#include <functional>
 
 class TestPlayback : public MainFormFixture {
     Q_OBJECT
@@ -22,6 +26,10 @@ private Q_SLOTS:
     void cleanup();
     void leftClickPlaysOnceAndBarEndsAt100();
     void rightClickSelectsAndLoops();
+    void loopEndsWithoutSpinning_data();
+    void loopEndsWithoutSpinning();
+    void optionsCommandKeepsThePlayerInStep_data();
+    void optionsCommandKeepsThePlayerInStep();
     void leftClickEndsLoopMode();
     void rightClickBelowLastItemOpensDeviceAlone();
     void otherButtonsReleaseDoNothing();
@@ -77,13 +85,92 @@ void TestPlayback::leftClickPlaysOnceAndBarEndsAt100()
 void TestPlayback::rightClickSelectsAndLoops()
 {
     QSignalSpy notices(m_form->MediaPlayer1, &TMediaPlayer::Notify);
+    QSignalSpy passes(m_form->MediaPlayer1, &TMediaPlayer::PassEnded);
+    // The bar's values, tick by tick: it starts again at each pass.
+    QList<int> shown;
+    connect(m_form->Timer1, &TTimer::Timer, this,
+        [&] { shown.append(m_form->ProgressBar1->Percent()); });
     QTest::mouseClick(viewport(), Qt::RightButton, {}, rowPoint(2));
     QCOMPARE(m_form->FileListBox1->ItemIndex(), 2);
     QVERIFY(m_form->LoopMode);
+    QVERIFY(m_form->MediaPlayer1->Looping());
     QCOMPARE(m_form->MediaPlayer1->FileName(), m_env->path() + "/c.wav");
-    // Each end of the file is answered by a restart from the beginning.
-    QTRY_VERIFY_WITH_TIMEOUT(notices.size() >= 3, 5000);
-    QTRY_COMPARE(m_form->MediaPlayer1->Mode(), int(mpPlaying));
+    // The file starts again from its beginning at each end, without ever stopping.
+    QTRY_VERIFY_WITH_TIMEOUT(passes.size() >= 3, 5000);
+    QCOMPARE(m_form->MediaPlayer1->Mode(), int(mpPlaying));
+    QCOMPARE(notices.size(), 0);
+    QTRY_VERIFY(std::adjacent_find(shown.begin(), shown.end(), std::greater<int>()) != shown.end());
+}
+
+void TestPlayback::loopEndsWithoutSpinning_data()
+{
+    QTest::addColumn<bool>("cutWhilePlaying");
+    QTest::newRow("file without frames") << false;
+    QTest::newRow("file cut to nothing while it loops") << true;
+}
+
+void TestPlayback::loopEndsWithoutSpinning()
+{
+    // A looping file that gives no sound stops, rather than starting and ending again
+    // and again with the bar flickering.
+    QFETCH(bool, cutWhilePlaying);
+    const QString path = m_env->path() + "/a.wav";
+    if (!cutWhilePlaying)
+        QVERIFY(!WavFixture::writeSignal(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 2, 44100, 0)
+                     .isEmpty());
+    QSignalSpy notices(m_form->MediaPlayer1, &TMediaPlayer::Notify);
+    QSignalSpy passes(m_form->MediaPlayer1, &TMediaPlayer::PassEnded);
+    QTest::mouseClick(viewport(), Qt::RightButton, {}, rowPoint(0));
+    QVERIFY(m_form->LoopMode);
+    if (cutWhilePlaying) {
+        QTRY_VERIFY_WITH_TIMEOUT(passes.size() >= 1, 3000);
+        QVERIFY(QFile::resize(path, 0));
+        QVERIFY(notices.wait(3000));
+    }
+    QTRY_COMPARE(m_form->MediaPlayer1->Mode(), int(mpStopped));
+    const qsizetype settled = notices.size();
+    QVERIFY(!notices.wait(300));
+    QCOMPARE(notices.size(), settled);
+    QVERIFY(settled <= 1);
+    QCOMPARE(m_form->MediaPlayer1->Mode(), int(mpStopped));
+    QVERIFY(m_form->MediaPlayer1->isOpen());
+}
+
+void TestPlayback::optionsCommandKeepsThePlayerInStep_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<bool>("loops");
+    QTest::newRow("Loop=1 turns a single play into a loop")
+        << QByteArray("[Options]\nLoop=1\n") << true;
+    QTest::newRow("no Loop key ends a loop after its pass") << QByteArray("[Options]\n") << false;
+}
+
+void TestPlayback::optionsCommandKeepsThePlayerInStep()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(bool, loops);
+    m_env->storeSettings(settings);
+    QSignalSpy notices(m_form->MediaPlayer1, &TMediaPlayer::Notify);
+    QSignalSpy passes(m_form->MediaPlayer1, &TMediaPlayer::PassEnded);
+    QTest::mouseClick(viewport(), loops ? Qt::LeftButton : Qt::RightButton, {}, rowPoint(0));
+    QCOMPARE(m_form->MediaPlayer1->Looping(), !loops);
+    ModalAnswerer answerer;
+    answerer.answerButton(QStringLiteral("Cancel"));
+    m_form->Options1Click(m_form->Options1);
+    QVERIFY(answerer.waitAllAnswered());
+    QCOMPARE(m_form->LoopMode, loops);
+    QCOMPARE(m_form->MediaPlayer1->Looping(), loops);
+    if (loops) {
+        // The play under way goes on into a second pass.
+        QTRY_VERIFY_WITH_TIMEOUT(passes.size() >= 1, 3000);
+        QCOMPARE(m_form->MediaPlayer1->Mode(), int(mpPlaying));
+    } else {
+        // The loop ends with the pass under way, once.
+        QVERIFY(notices.wait(3000));
+        QCOMPARE(m_form->MediaPlayer1->Mode(), int(mpStopped));
+        QVERIFY(!notices.wait(300));
+        QCOMPARE(notices.size(), 1);
+    }
 }
 
 void TestPlayback::leftClickEndsLoopMode()

@@ -18,8 +18,10 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -43,6 +45,33 @@ bool silentFrame(const float *frame)
     return true;
 }
 
+/// Threads that keep cores busy while they live, so that the decoder and the device's
+/// thread have to compete for them.
+class BusyThreads {
+public:
+    explicit BusyThreads(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            m_threads.emplace_back([this] {
+                volatile unsigned spin = 0;
+                while (!m_stop.load(std::memory_order_relaxed))
+                    spin = spin + 1;
+            });
+    }
+    ~BusyThreads()
+    {
+        m_stop.store(true);
+        for (std::thread &thread : m_threads)
+            thread.join();
+    }
+    BusyThreads(const BusyThreads &) = delete;
+    BusyThreads &operator=(const BusyThreads &) = delete;
+
+private:
+    std::atomic<bool> m_stop { false };
+    std::vector<std::thread> m_threads;
+};
+
 } // namespace
 
 class TestPlaybackOutput : public QObject {
@@ -55,6 +84,9 @@ private Q_SLOTS:
 
     void playSendsTheFileOnce();
     void loopSendsItAgainWithAShortGap();
+    void loopIsSampleExact_data();
+    void loopIsSampleExact();
+    void loopCutToNothingStops();
     void stopThenPlayGoesOnWhereItStopped();
     void fileInAnotherFormatIsConverted();
 
@@ -223,6 +255,95 @@ void TestPlaybackOutput::loopSendsItAgainWithAShortGap()
         qPrintable(QStringLiteral("median gap of %1 frames, period %2")
                        .arg(gaps.at(gaps.size() / 2))
                        .arg(period)));
+}
+
+void TestPlaybackOutput::loopIsSampleExact_data()
+{
+    QTest::addColumn<int>("busyThreads");
+    QTest::addColumn<int>("frames");
+    QTest::newRow("quiet machine") << 0 << 2205;
+    QTest::newRow("both cores busy") << 2 << 2205;
+    QTest::newRow("file shorter than a device period") << 0 << 300;
+    QTest::newRow("file of a single frame, both cores busy") << 2 << 1;
+}
+
+void TestPlaybackOutput::loopIsSampleExact()
+{
+    // The player loops by itself: the output is the file over and over, each pass's last
+    // frame followed at once by the next pass's first, nothing added, repeated or dropped.
+    QFETCH(int, busyThreads);
+    QFETCH(int, frames);
+    const quint32 wanted = frames < 300 ? 600 : 6;
+    const QString path = makeWav(QStringLiteral("seam.wav"), frames);
+    const Frames file = WavFixture::read(path);
+    QCOMPARE(qsizetype(file.size()), qsizetype(frames) * kChannels);
+    BusyThreads load(busyThreads);
+    QSignalSpy notices(m_player.get(), &TMediaPlayer::Notify);
+    QSignalSpy passEnds(m_player.get(), &TMediaPlayer::PassEnded);
+    connect(m_player.get(), &TMediaPlayer::PassEnded, this, [&] {
+        // Looping off ends the play at the end of the pass under way.
+        if (m_player->Passes() + 1 >= wanted)
+            m_player->setLooping(false);
+    });
+    m_player->setLooping(true);
+    m_player->setFileName(path);
+    m_player->Open();
+    m_player->Play();
+    QVERIFY(notices.wait(20000));
+    QCOMPARE(notices.count(), 1);
+    QCOMPARE(m_player->Mode(), int(mpStopped));
+    // However late the UI thread was, the play ends at the end of a pass.
+    const qsizetype played = qsizetype(m_player->Passes()) + 1;
+    QVERIFY(played >= qsizetype(wanted));
+    QCOMPARE(qsizetype(passEnds.count()), played - 1);
+
+    Frames expected;
+    for (qsizetype i = 0; i < played; ++i)
+        expected.insert(expected.end(), file.begin(), file.end());
+    const Frames out = recordedWith(expected, 1);
+    const QList<qsizetype> found = passes(out, expected);
+    QCOMPARE(found.size(), 1);
+    // Silence before and after: not a frame more than the passes.
+    for (qsizetype at = 0; at < qsizetype(out.size()) / kChannels; ++at) {
+        if (at == found.first())
+            at += qsizetype(expected.size()) / kChannels;
+        if (at < qsizetype(out.size()) / kChannels)
+            QVERIFY2(silentFrame(&out[std::size_t(at * kChannels)]),
+                qPrintable(QStringLiteral("sound at frame %1").arg(at)));
+    }
+}
+
+void TestPlaybackOutput::loopCutToNothingStops()
+{
+    // A looping file cut to nothing while it plays ends after what was read, rather than
+    // starting again and ending at once for ever.
+    const QString path = makeWav(QStringLiteral("cut.wav"), 4410);
+    QSignalSpy notices(m_player.get(), &TMediaPlayer::Notify);
+    int restarts = 0;
+    // What MediaPlayer1Notify does in loop mode.
+    connect(m_player.get(), &TMediaPlayer::Notify, this, [&] {
+        if (m_player->Mode() == mpStopped) {
+            ++restarts;
+            m_player->Rewind();
+            m_player->Play();
+        }
+    });
+    m_player->setLooping(true);
+    m_player->setFileName(path);
+    m_player->Open();
+    m_player->Play();
+    QTRY_VERIFY_WITH_TIMEOUT(m_player->Passes() >= 1, kNoticeTimeoutMs);
+    QVERIFY(QFile::resize(path, 0));
+    QVERIFY(notices.wait(kNoticeTimeoutMs));
+    QCOMPARE(m_player->Mode(), int(mpStopped));
+    QVERIFY(!notices.wait(300));
+    QCOMPARE(notices.count(), 1);
+    QCOMPARE(restarts, 1); // refused: nothing plays
+    QCOMPARE(m_player->Mode(), int(mpStopped));
+    // And the device writes silence again.
+    const Frames tail(recorded());
+    QVERIFY(!tail.empty());
+    QVERIFY(silentFrame(&tail[tail.size() - kChannels]));
 }
 
 void TestPlaybackOutput::stopThenPlayGoesOnWhereItStopped()

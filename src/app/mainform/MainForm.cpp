@@ -155,6 +155,9 @@ void TMainForm::createPlayback()
 
     MediaPlayer1 = new TMediaPlayer(this);
     MediaPlayer1->setObjectName(QStringLiteral("MediaPlayer1"));
+    // Opening a device takes tens of milliseconds on a sound server: done now, beside the
+    // window's start rather than in it, the first click sounds as fast as the later ones.
+    TMediaPlayer::prepareDevice();
 
     Timer1 = new TTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

@@ -14,6 +14,8 @@ void TMainForm::DoPlayWav()
     Timer1->setEnabled(false);
     MediaPlayer1->setDeviceType(dtWaveAudio);
     MediaPlayer1->setFileName(FileListBox1->FileName());
+    // The player loops by itself, seamlessly; it must know before the play starts.
+    MediaPlayer1->setLooping(LoopMode);
     MediaPlayer1->Open();
     Timer1->setEnabled(true);
     ProgressBar1->setPercent(0);
@@ -39,7 +41,9 @@ void TMainForm::FileListBox1MouseUp(
 void TMainForm::MediaPlayer1Notify(QObject *)
 {
     // The notice may belong to a play that has since been closed: judge by the mode of
-    // whatever is open now.
+    // whatever is open now. A looping play wraps inside the player and sends no notice
+    // between passes; this restart is for a play whose end came before loop mode was
+    // turned on. A file that no longer gives any sound refuses the play, so it stops.
     if (MediaPlayer1->Mode() == mpStopped && LoopMode) {
         MediaPlayer1->Rewind();
         MediaPlayer1->Play();

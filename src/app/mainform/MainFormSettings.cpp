@@ -26,6 +26,7 @@ void TMainForm::Options1Click(QObject *)
     // Reloaded whichever button closed the dialog: a hand-edited Loop key takes effect here.
     const TIniFile IniFile(SettingsNames::FileName);
     LoopMode = IniFile.ReadBool(SettingsNames::Section, SettingsNames::LoopKey, false);
+    MediaPlayer1->setLooping(LoopMode); // a file looping now ends after its current pass
     EditorProgram = IniFile.ReadString(SettingsNames::Section, SettingsNames::EditorKey, QString());
 }
 

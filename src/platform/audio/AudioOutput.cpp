@@ -48,6 +48,14 @@ AudioOutput::AudioOutput() = default;
 
 AudioOutput::~AudioOutput()
 {
+    if (m_keeper.joinable()) {
+        {
+            std::lock_guard lock(m_deviceMutex);
+            m_quitKeeper = true;
+        }
+        m_keeperWake.notify_all();
+        m_keeper.join();
+    }
     if (m_decoder.joinable()) {
         m_quit.store(true);
         SDL_SemPost(m_wake.get());
@@ -58,7 +66,8 @@ AudioOutput::~AudioOutput()
 }
 
 AudioOutput::DeviceLock::DeviceLock(const AudioOutput &output)
-    : m_device(output.m_device.get())
+    : m_lock(output.m_deviceMutex)
+    , m_device(output.m_device.get())
 {
     if (m_device)
         SDL_LockAudioDevice(m_device);
@@ -70,11 +79,118 @@ AudioOutput::DeviceLock::~DeviceLock()
         SDL_UnlockAudioDevice(m_device);
 }
 
+void AudioOutput::openInBackground()
+{
+    watchForEndedPlays();
+    {
+        std::lock_guard lock(m_deviceMutex);
+        m_openRequested = true;
+    }
+    startKeeper();
+    m_keeperWake.notify_all();
+}
+
 void AudioOutput::ensureDevice()
 {
     watchForEndedPlays();
+    startKeeper();
+    std::unique_lock lock(m_deviceMutex);
+    m_lastUse = std::chrono::steady_clock::now();
     if (m_device && SDL_GetAudioDeviceStatus(m_device.get()) != SDL_AUDIO_STOPPED)
         return;
+    if (m_device) {
+        // The device stopped working (unplugged, say): whatever played on it is over.
+        lock.unlock();
+        stopSourcesOfBrokenDevice();
+        lock.lock();
+        m_device.reset();
+    }
+    if (!m_device)
+        openDevice();
+    lock.unlock();
+    m_keeperWake.notify_all(); // it times the release from now
+}
+
+bool AudioOutput::isDeviceOpen() const
+{
+    std::lock_guard lock(m_deviceMutex);
+    return bool(m_device);
+}
+
+void AudioOutput::setIdleRelease(std::chrono::milliseconds idle)
+{
+    {
+        std::lock_guard lock(m_deviceMutex);
+        m_idleRelease = idle;
+    }
+    m_keeperWake.notify_all();
+}
+
+void AudioOutput::startKeeper()
+{
+    if (!m_keeper.joinable())
+        m_keeper = std::thread([this] { keeperLoop(); });
+}
+
+void AudioOutput::keeperLoop()
+{
+    using Clock = std::chrono::steady_clock;
+    std::unique_lock lock(m_deviceMutex);
+    while (!m_quitKeeper) {
+        if (m_openRequested) {
+            m_openRequested = false;
+            if (!m_device) {
+                try {
+                    openDevice();
+                } catch (const EMCIDeviceError &) {
+                    // The first play tries again and reports why it cannot have sound.
+                }
+            }
+            m_lastUse = Clock::now();
+            continue;
+        }
+        if (!m_device) {
+            // Released: sleeps until a play or the end of the program wakes it.
+            m_keeperWake.wait(lock);
+            continue;
+        }
+        const Clock::time_point now = Clock::now();
+        if (anyPlaying())
+            m_lastUse = now;
+        const Clock::time_point lastSound
+            = Clock::time_point(Clock::duration(m_lastSound.load(std::memory_order_relaxed)));
+        const Clock::time_point release = std::max(m_lastUse, lastSound) + m_idleRelease;
+        if (now < release) {
+            m_keeperWake.wait_until(lock, release);
+            continue;
+        }
+        // Closing waits for the device's thread and the sound server: tens of
+        // milliseconds that a click arriving now waits for too, but no window does.
+        m_device.reset();
+    }
+}
+
+bool AudioOutput::anyPlaying() const
+{
+    // A play starts only under the device lock, which takes m_deviceMutex: none can
+    // start while the keeper looks.
+    return std::any_of(m_active.begin(), m_active.end(),
+        [](const AudioSource *source) { return source->isPlaying(); });
+}
+
+void AudioOutput::stopSourcesOfBrokenDevice()
+{
+    std::vector<std::shared_ptr<AudioSource>> sources;
+    {
+        std::lock_guard lock(m_sourcesMutex);
+        sources = m_sources;
+    }
+    for (const auto &source : sources)
+        source->stop(*this);
+}
+
+void AudioOutput::openDevice()
+{
     if (!m_sdlAudio.isStarted()) {
         // Qt owns the signals; SDL's audio needs none.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -87,24 +203,6 @@ void AudioOutput::ensureDevice()
         m_wake.reset(SDL_CreateSemaphore(0));
         if (!m_wake)
             noSoundDevice();
-    }
-    openDevice();
-    if (!m_decoder.joinable())
-        m_decoder = std::thread([this] { decoderLoop(); });
-}
-
-void AudioOutput::openDevice()
-{
-    if (m_device) {
-        // The device stopped working (unplugged, say): whatever played on it is over.
-        std::vector<std::shared_ptr<AudioSource>> sources;
-        {
-            std::lock_guard lock(m_sourcesMutex);
-            sources = m_sources;
-        }
-        for (const auto &source : sources)
-            source->stop(*this);
-        m_device.reset();
     }
 
     SDL_AudioSpec wanted {};
@@ -125,6 +223,8 @@ void AudioOutput::openDevice()
     m_device.reset(device);
     // It runs from now on, silent while nothing plays.
     SDL_PauseAudioDevice(m_device.get(), 0);
+    if (!m_decoder.joinable())
+        m_decoder = std::thread([this] { decoderLoop(); });
 }
 
 void AudioOutput::watchForEndedPlays()
@@ -222,6 +322,9 @@ void AudioOutput::mix(float *out, std::size_t frames)
     }
     if (!written)
         std::memset(out, 0, frames * channels * sizeof(float));
+    else
+        m_lastSound.store(
+            std::chrono::steady_clock::now().time_since_epoch().count(), std::memory_order_relaxed);
     if (wants.decoding)
         SDL_SemPost(m_wake.get());
     if (wants.notice) {

@@ -8,6 +8,8 @@
 #include <SDL_audio.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -16,18 +18,33 @@
 class AudioSource;
 class QSocketNotifier;
 
-/// The process-wide sound output: one SDL device, opened on first use and kept open
-/// across files, the audio callback that mixes the playing sources into it, and the
-/// decoder thread that keeps their rings filled.
+/// The process-wide sound output: one SDL device, the audio callback that mixes the
+/// playing sources into it, the decoder thread that keeps their rings filled, and the
+/// keeper thread that opens the device ahead of the first play and lets go of it when
+/// nothing has sounded for a while.
 ///
-/// The device plays silence whenever no source is playing, so that a new play starts
-/// on the next device period without the cost of opening a device. When a play ends,
-/// the callback wakes the user-interface thread itself (an eventfd it watches), so that
-/// a loop's restart can make the very next period.
+/// Between plays the device stays open, playing silence, so that a new play starts on
+/// the next device period without the cost of opening a device (tens of milliseconds on
+/// a sound server). After kIdleRelease without sound the keeper closes it, so that the
+/// sound server can suspend the sink and nothing of ours wakes; the next play opens it
+/// again. Every SDL audio call is made under m_deviceMutex, from whichever thread.
+/// When a play ends, the callback wakes the user-interface thread itself (an eventfd it
+/// watches).
 class AudioOutput {
 public:
-    /// The one output. Cheap: nothing is initialised before ensureDevice().
+    /// The one output. Cheap: nothing is initialised before ensureDevice() or
+    /// openInBackground().
     static AudioOutput &instance();
+
+    /// How long the device stays open once nothing sounds. A person auditioning a folder
+    /// clicks every one to three seconds: eight leaves room for a pause to listen or
+    /// read a name, so only a real break pays the reopening.
+    static constexpr std::chrono::milliseconds kIdleRelease { 8000 };
+
+    /// Opens the device on the keeper thread and returns at once, so that the program's
+    /// window is not held up and its first play finds the device ready. A failure is
+    /// left for ensureDevice() to report. User-interface thread.
+    void openInBackground();
 
     AudioOutput(const AudioOutput &) = delete;
     AudioOutput &operator=(const AudioOutput &) = delete;
@@ -37,8 +54,13 @@ public:
     /// EMCIDeviceError "No sound device: <SDL's reason>" when none can be had.
     /// User-interface thread: the one that runs the event loop the notices go through.
     void ensureDevice();
-    /// The format the open device takes: float32, its own rate, channels and period.
+    /// The format the device takes (the last one opened): float32, its own rate, channels
+    /// and period.
     const SDL_AudioSpec &deviceFormat() const { return m_spec; }
+    /// Whether a device is open now (the keeper may close it at any time when idle).
+    bool isDeviceOpen() const;
+    /// Changes how long the device stays open without sound (kIdleRelease at start).
+    void setIdleRelease(std::chrono::milliseconds idle);
 
     /// Hands @p source to the callback and the decoder thread.
     void attach(const std::shared_ptr<AudioSource> &source);
@@ -48,7 +70,8 @@ public:
     /// Asks the decoder thread for a round of service. Any thread, also the callback.
     void wakeDecoder();
 
-    /// Holds SDL's device lock: while it lives the callback does not run.
+    /// Holds SDL's device lock: while it lives the callback does not run, and the device
+    /// is neither opened nor closed.
     class DeviceLock {
     public:
         explicit DeviceLock(const AudioOutput &output);
@@ -57,6 +80,7 @@ public:
         DeviceLock &operator=(const DeviceLock &) = delete;
 
     private:
+        std::unique_lock<std::mutex> m_lock;
         SDL_AudioDeviceID m_device;
     };
 
@@ -67,7 +91,11 @@ private:
     static void SDLCALL callback(void *userdata, Uint8 *stream, int length);
     void mix(float *out, std::size_t frames);
     void decoderLoop();
-    void openDevice();
+    void keeperLoop();
+    void startKeeper();
+    void openDevice(); // under m_deviceMutex
+    bool anyPlaying() const; // under m_deviceMutex
+    void stopSourcesOfBrokenDevice();
     void watchForEndedPlays();
     void postEndedPlays();
 
@@ -90,9 +118,21 @@ private:
     std::mutex m_sourcesMutex;
     std::vector<std::shared_ptr<AudioSource>> m_sources;
 
+    // Guards every SDL audio call and what the keeper decides on. Lock order: a source's
+    // m_mutex, then this one.
+    mutable std::mutex m_deviceMutex;
+    std::condition_variable m_keeperWake;
+    bool m_openRequested = false;
+    bool m_quitKeeper = false;
+    std::chrono::milliseconds m_idleRelease { kIdleRelease };
+    std::chrono::steady_clock::time_point m_lastUse; // the last open or play asked for
+    // When the callback last gave sound, in steady-clock ticks; written by the callback.
+    std::atomic<std::chrono::steady_clock::rep> m_lastSound { 0 };
+
     SdlAudioDevice m_device;
     SDL_AudioSpec m_spec {};
 
     std::atomic<bool> m_quit { false };
     std::thread m_decoder;
+    std::thread m_keeper;
 };

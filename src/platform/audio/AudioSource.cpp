@@ -10,6 +10,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -31,13 +32,14 @@ bool sameSpec(const SDL_AudioSpec &a, const SDL_AudioSpec &b)
 
 } // namespace
 
-AudioSource::AudioSource(std::unique_ptr<WavStream> stream, NoticeSink sink)
+AudioSource::AudioSource(std::unique_ptr<WavStream> stream, NoticeSink sink, NoticeSink passSink)
     : m_lengthMs(stream->lengthMs())
     , m_frames(stream->frames())
     , m_fileRate(stream->sampleRate())
     , m_fileChannels(stream->channels())
     , m_stream(std::move(stream))
     , m_sink(std::move(sink))
+    , m_passSink(std::move(passSink))
 {
 }
 
@@ -75,8 +77,8 @@ void AudioSource::play(AudioOutput &output)
     {
         std::lock_guard lock(m_mutex);
         postDueEnds();
-        if (!m_stream)
-            return;
+        if (!m_stream || m_exhausted)
+            return; // a file that gave nothing from its start would only end again at once
         if (m_state.load(std::memory_order_acquire) == State::Playing) {
             // The play under way goes on, now on behalf of this one; the one it
             // replaces is over.
@@ -107,6 +109,7 @@ void AudioSource::play(AudioOutput &output)
         AudioOutput::DeviceLock deviceLock(output);
         m_startFrame = from;
         m_consumed.store(0, std::memory_order_relaxed);
+        m_passBase.store(0, std::memory_order_relaxed);
         m_state.store(State::Playing, std::memory_order_release);
     }
     lock.unlock();
@@ -150,6 +153,7 @@ void AudioSource::close(AudioOutput &output)
     if (wasPlaying)
         postNotice();
     m_sink = nullptr;
+    m_passSink = nullptr;
     m_stream.reset(); // the file is closed now, not when the last reference goes
 }
 
@@ -191,25 +195,59 @@ std::size_t AudioSource::render(float *out, std::size_t frames, Wants *wants)
 {
     if (m_state.load(std::memory_order_acquire) != State::Playing)
         return 0;
-    const std::size_t got = m_ring->read(out, frames);
-    m_consumed.fetch_add(got, std::memory_order_relaxed);
+    const std::size_t channels = std::size_t(m_spec.channels);
+    std::size_t done = 0;
+    while (done < frames) {
+        std::size_t want = frames - done;
+        std::uint64_t passEnd = 0;
+        const bool wrapped = m_passEnds.peek(&passEnd);
+        const quint64 consumed = m_consumed.load(std::memory_order_relaxed);
+        if (wrapped)
+            want = passEnd > consumed ? std::min<quint64>(want, passEnd - consumed) : 0;
+        const std::size_t got = m_ring->read(out + done * channels, want);
+        m_consumed.fetch_add(got, std::memory_order_relaxed);
+        done += got;
+        if (wrapped && consumed + got >= passEnd) {
+            m_passEnds.pop();
+            if (!m_looping.load(std::memory_order_acquire)) {
+                // Looping was turned off during this pass: it is the last one, and what
+                // the decoder put in the ring after it is never heard.
+                endPlay(wants);
+                return done;
+            }
+            m_passBase.store(consumed + got, std::memory_order_release);
+            m_passCount.fetch_add(1, std::memory_order_release);
+            wants->notice = true;
+            continue;
+        }
+        if (got < want)
+            break; // the ring is empty
+    }
     if (m_ring->readable() == 0 && m_decodeDone.load(std::memory_order_acquire)
         && m_ring->readable() == 0) {
         // The device has taken the last frame of the file.
-        m_state.store(State::Ended, std::memory_order_release);
-        m_endCount.fetch_add(1, std::memory_order_release);
-        wants->notice = true;
+        endPlay(wants);
     } else if (m_ring->readable() < m_ring->capacity() / 2
         && !m_decodeDone.load(std::memory_order_relaxed)) {
         wants->decoding = true;
     }
-    return got;
+    return done;
+}
+
+void AudioSource::endPlay(Wants *wants)
+{
+    m_state.store(State::Ended, std::memory_order_release);
+    m_endCount.fetch_add(1, std::memory_order_release);
+    wants->notice = true;
 }
 
 sf_count_t AudioSource::playingFrame() const
 {
-    const auto consumed = sf_count_t(m_consumed.load(std::memory_order_relaxed));
-    sf_count_t frame = m_startFrame;
+    // The base first: the callback moves it only once the count has passed it.
+    const quint64 base = m_passBase.load(std::memory_order_acquire);
+    const auto consumed = sf_count_t(m_consumed.load(std::memory_order_relaxed) - base);
+    // Only the first pass starts where the play started; the others start at frame 0.
+    sf_count_t frame = base == 0 ? m_startFrame : 0;
     if (m_spec.freq == m_fileRate)
         frame += consumed;
     else if (m_spec.freq > 0)
@@ -226,6 +264,52 @@ bool AudioSource::restartAt(sf_count_t frame)
         SDL_AudioStreamClear(m_converter.get());
     m_flushed = false;
     m_decodeDone.store(false, std::memory_order_relaxed);
+    m_passEnds.clear();
+    m_passFrom = frame;
+    m_passRead = 0;
+    m_fedFrames = 0;
+    m_committed = 0;
+    return true;
+}
+
+AudioSource::Read AudioSource::readFile(float *target, sf_count_t frames, sf_count_t *got)
+{
+    *got = m_stream->read(target, frames);
+    if (*got == 0) {
+        // Nothing from the very start: the file was cut to nothing since it was opened.
+        // Playing it again would only end again at once, a loop for ever.
+        if (m_passRead == 0 && m_passFrom == 0)
+            m_exhausted = true;
+        if (!m_looping.load(std::memory_order_acquire) || m_passRead == 0)
+            return Read::End;
+        if (m_passEnds.full())
+            return Read::Later; // tiny file: the callback has many pass ends to play yet
+        // A looping play goes on from the start in the same stream of frames, so that
+        // the seam has nothing added or missing.
+        if (!wrapToStart())
+            return Read::End;
+        *got = m_stream->read(target, frames);
+        if (*got == 0) {
+            m_exhausted = true;
+            return Read::End;
+        }
+    }
+    m_passRead += *got;
+    m_fedFrames += quint64(*got);
+    return Read::Frames;
+}
+
+bool AudioSource::wrapToStart()
+{
+    if (!m_stream->seek(0))
+        return false;
+    // Where this pass ends in the device's frames: exact when the file needs no
+    // conversion, the converter's ratio of the frames fed otherwise.
+    const quint64 end
+        = m_converter ? m_fedFrames * quint64(m_spec.freq) / quint64(m_fileRate) : m_committed;
+    m_passEnds.push(end);
+    m_passFrom = 0;
+    m_passRead = 0;
     return true;
 }
 
@@ -240,13 +324,17 @@ std::size_t AudioSource::decode(std::size_t deviceFrames)
         if (room == 0)
             break;
         if (!m_converter) {
-            const sf_count_t got
-                = m_stream->read(target, std::min<sf_count_t>(sf_count_t(room), kBlockFrames));
-            if (got == 0) {
+            sf_count_t got = 0;
+            const Read read
+                = readFile(target, std::min<sf_count_t>(sf_count_t(room), kBlockFrames), &got);
+            if (read == Read::Later)
+                break;
+            if (read == Read::End) {
                 m_decodeDone.store(true, std::memory_order_release);
                 break;
             }
             m_ring->commit(std::size_t(got));
+            m_committed += quint64(got);
             added += std::size_t(got);
             continue;
         }
@@ -258,13 +346,17 @@ std::size_t AudioSource::decode(std::size_t deviceFrames)
         }
         if (got > 0) {
             m_ring->commit(std::size_t(got) / deviceFrameBytes);
+            m_committed += quint64(got) / deviceFrameBytes;
             added += std::size_t(got) / deviceFrameBytes;
         } else if (got < 0 || m_flushed) {
             m_decodeDone.store(true, std::memory_order_release);
         } else {
-            const sf_count_t read = m_stream->read(m_decodeBuffer.data(), kBlockFrames);
+            sf_count_t read = 0;
+            const Read result = readFile(m_decodeBuffer.data(), kBlockFrames, &read);
+            if (result == Read::Later)
+                break;
             const int bytes = int(read * m_fileChannels * sf_count_t(sizeof(float)));
-            if (read == 0
+            if (result == Read::End
                 || SDL_AudioStreamPut(m_converter.get(), m_decodeBuffer.data(), bytes) != 0) {
                 SDL_AudioStreamFlush(m_converter.get());
                 m_flushed = true;
@@ -276,6 +368,13 @@ std::size_t AudioSource::decode(std::size_t deviceFrames)
 
 void AudioSource::postDueEnds()
 {
+    // A pass ends before the play it belongs to.
+    const quint32 passes = m_passCount.load(std::memory_order_acquire);
+    while (m_passesPosted != passes) {
+        ++m_passesPosted;
+        if (m_passSink)
+            m_passSink();
+    }
     const quint32 ends = m_endCount.load(std::memory_order_acquire);
     while (m_endsPosted != ends) {
         ++m_endsPosted;

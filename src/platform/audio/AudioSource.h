@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/audio/PassBoundaries.h"
 #include "platform/audio/SdlHandles.h"
 
 #include <QtGlobal>
@@ -28,13 +29,19 @@ class WavStream;
 /// ring and the state with both through atomics, and the state changes only while the
 /// UI thread holds the device lock, so the callback never sees a half-made change.
 /// Lock order: m_mutex, then the device lock. The callback takes neither.
+///
+/// A looping play never ends between passes: the decoder wraps the file to its start
+/// itself, so that the last frame of a pass is followed by the first of the next in the
+/// very same device period, and the callback counts the passes from where they end.
 class AudioSource {
 public:
     /// Called once per play that ends or is cut short, on the UI thread with m_mutex held.
     /// It must only post (never run) the notice.
     using NoticeSink = std::function<void()>;
 
-    AudioSource(std::unique_ptr<WavStream> stream, NoticeSink sink);
+    /// @p passSink, when set, is called like @p sink once per pass of a looping play that
+    /// has been played to its end while the sound goes on.
+    AudioSource(std::unique_ptr<WavStream> stream, NoticeSink sink, NoticeSink passSink = {});
     ~AudioSource();
 
     AudioSource(const AudioSource &) = delete;
@@ -53,12 +60,17 @@ public:
     void stop(AudioOutput &output);
     /// Stops, and goes back to the start.
     void rewind(AudioOutput &output);
+    /// Whether a play goes on from the start when it reaches the end. Any thread; a play
+    /// under way takes it at its next end.
+    void setLooping(bool looping) { m_looping.store(looping, std::memory_order_release); }
     /// Ends for good: a play under way is cut short (and notified), notices not yet sent
     /// are sent, the file is closed and no notice is posted after this returns.
     void close(AudioOutput &output);
 
-    /// Posts the notices of plays the callback has seen to their end.
+    /// Posts the notices of passes and plays the callback has seen to their end.
     void postEndedPlays();
+    /// Passes of looping plays that have been played to their end since the open.
+    quint32 passes() const { return m_passCount.load(std::memory_order_acquire); }
 
     bool isPlaying() const { return m_state.load(std::memory_order_acquire) == State::Playing; }
     qint32 positionMs() const;
@@ -74,7 +86,7 @@ public:
     /// What the callback asks for once it has rendered its sources.
     struct Wants {
         bool decoding = false; // the decoder thread should top a ring up
-        bool notice = false; // a play has ended: the UI thread should post its notice
+        bool notice = false; // a play or a pass has ended: the UI thread should post it
     };
     /// Copies up to @p frames frames to @p out and returns how many; the caller silences
     /// the rest.
@@ -82,10 +94,14 @@ public:
 
 private:
     enum class State { Stopped, Playing, Ended };
+    enum class Read { Frames, Later, End };
 
     sf_count_t playingFrame() const;
     bool restartAt(sf_count_t frame);
     std::size_t decode(std::size_t deviceFrames);
+    Read readFile(float *target, sf_count_t frames, sf_count_t *got);
+    bool wrapToStart();
+    void endPlay(Wants *wants);
     void postDueEnds();
     void postNotice();
 
@@ -99,10 +115,17 @@ private:
     std::mutex m_mutex;
     std::unique_ptr<WavStream> m_stream;
     NoticeSink m_sink;
+    NoticeSink m_passSink;
     SdlAudioStream m_converter; // null when the file already is in the device's format
     std::vector<float> m_decodeBuffer;
     bool m_flushed = false; // the converter has been told the file's end
     quint32 m_endsPosted = 0;
+    quint32 m_passesPosted = 0;
+    sf_count_t m_passFrom = 0; // the file frame the pass being decoded started from
+    sf_count_t m_passRead = 0; // file frames read in the pass being decoded
+    quint64 m_fedFrames = 0; // file frames read in this play, all passes
+    quint64 m_committed = 0; // device frames put into the ring in this play
+    bool m_exhausted = false; // a pass from the start gave nothing: the file is unreadable
 
     // Only the UI thread writes these, and only while no play is under way.
     SDL_AudioSpec m_spec {};
@@ -114,5 +137,11 @@ private:
     std::atomic<State> m_state { State::Stopped };
     std::atomic<bool> m_decodeDone { false }; // the last frame of the file is in the ring
     std::atomic<quint64> m_consumed { 0 }; // device frames the callback took in this play
+    std::atomic<quint64> m_passBase {
+        0
+    }; // m_consumed where the current pass began, 0 in the first
+    std::atomic<bool> m_looping { false };
+    PassBoundaries m_passEnds; // the decoder's wraps, in device frames of this play
+    std::atomic<quint32> m_passCount { 0 }; // passes the callback has seen to their end
     std::atomic<quint32> m_endCount { 0 }; // plays the callback has seen to their end
 };

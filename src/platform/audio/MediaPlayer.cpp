@@ -12,6 +12,7 @@ public:
     TMPDeviceTypes deviceType = dtAutoSelect;
     QString fileName;
     bool open = false;
+    bool looping = false;
     // Null while nothing is open, and while the device is open without a file.
     std::shared_ptr<AudioSource> source;
 };
@@ -58,6 +59,18 @@ void TMediaPlayer::setFileName(const QString &fileName)
     d->fileName = fileName;
 }
 
+bool TMediaPlayer::Looping() const
+{
+    return d->looping;
+}
+
+void TMediaPlayer::setLooping(bool looping)
+{
+    d->looping = looping;
+    if (d->source)
+        d->source->setLooping(looping);
+}
+
 void TMediaPlayer::Open()
 {
     Close();
@@ -75,7 +88,13 @@ void TMediaPlayer::Open()
         QMetaObject::invokeMethod(
             this, [this] { Q_EMIT Notify(); }, Qt::QueuedConnection);
     };
-    auto source = std::make_shared<AudioSource>(WavStream::open(d->fileName), std::move(sink));
+    auto passSink = [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { Q_EMIT PassEnded(); }, Qt::QueuedConnection);
+    };
+    auto source = std::make_shared<AudioSource>(
+        WavStream::open(d->fileName), std::move(sink), std::move(passSink));
+    source->setLooping(d->looping);
     source->prepare(output.deviceFormat(), d->fileName);
     output.attach(source);
     d->source = std::move(source);
@@ -96,8 +115,20 @@ void TMediaPlayer::Play()
 {
     if (!d->open)
         noDeviceOpen();
-    if (d->source)
-        d->source->play(AudioOutput::instance());
+    if (!d->source)
+        return;
+    AudioOutput &output = AudioOutput::instance();
+    try {
+        output.ensureDevice(); // released when idle since the open
+    } catch (const EMCIDeviceError &) {
+        return; // a play refused after a successful open raises nothing
+    }
+    d->source->play(output);
+}
+
+void TMediaPlayer::prepareDevice()
+{
+    AudioOutput::instance().openInBackground();
 }
 
 void TMediaPlayer::Stop()
@@ -138,4 +169,9 @@ qint32 TMediaPlayer::Position() const
 bool TMediaPlayer::isOpen() const
 {
     return d->open;
+}
+
+quint32 TMediaPlayer::Passes() const
+{
+    return d->source ? d->source->passes() : 0;
 }

@@ -15,17 +15,29 @@ enum TMPModes { mpNotReady = 0, mpStopped, mpPlaying, mpRecording, mpSeeking, mp
 ///
 /// Every member is called on the user-interface thread. Open, Close, Stop and Rewind
 /// return once done; Play returns at once and a Notify() follows when the play ends or
-/// is cut short. Length and position are in milliseconds.
+/// is cut short. Length and position are in milliseconds; while a file loops, the
+/// position is that within the current pass.
 class TMediaPlayer : public QObject {
     Q_OBJECT
 public:
     explicit TMediaPlayer(QObject *parent = nullptr);
     ~TMediaPlayer() override;
 
+    /// Opens the sound device on a thread of its own and returns at once, so that the
+    /// first play finds it ready; a failure is reported by the first Open().
+    static void prepareDevice();
+
     TMPDeviceTypes DeviceType() const;
     void setDeviceType(TMPDeviceTypes type);
     QString FileName() const;
     void setFileName(const QString &fileName);
+
+    /// Whether a play goes on from the start when it reaches the end, with no gap: the
+    /// last frame of a pass is followed by the first of the next. Kept across opens; a
+    /// play under way takes a change at its next end. A looping play sends PassEnded()
+    /// at each end and Notify() only once it stops.
+    bool Looping() const;
+    void setLooping(bool looping);
 
     /// Opens FileName (closing any open file first); an empty name opens the device alone.
     /// Raises EMCIDeviceError with a clear reason; afterwards nothing is open.
@@ -47,11 +59,16 @@ public:
     qint32 Position() const;
     /// Whether a device is open.
     bool isOpen() const;
+    /// Passes of the open file played to their end while looping; 0 after each open.
+    quint32 Passes() const;
 
 Q_SIGNALS:
     /// A play ended or was cut short. Delivered on the user-interface thread, one by one,
     /// possibly after the play that asked for it was closed.
     void Notify();
+    /// A pass of a looping play ended and the next began; the sound goes on. Delivered
+    /// like Notify(), before the Notify() of the play it belongs to.
+    void PassEnded();
 
 private:
     class Private;
