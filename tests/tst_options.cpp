@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -107,6 +108,10 @@ private Q_SLOTS:
     void reloadAfterCancel_data();
     void reloadAfterCancel();
     void emptyEditStoresEmptyValue();
+    void okWithoutChangeWritesNothing_data();
+    void okWithoutChangeWritesNothing();
+    void unreadableFileReportedOnOpen_data();
+    void unreadableFileReportedOnOpen();
     void refusedWriteStillClosesAndReloadsOld();
     void browseFillsEditAndRemembersChoice();
     void openDialogShowsProgramsFirst();
@@ -213,8 +218,8 @@ void TestOptions::editBoxStartsFromFile_data()
     QTest::newRow("no settings file") << QByteArray() << "";
     QTest::newRow("stored path") << QByteArray("[Options]\nEditor=/usr/bin/audacity\n")
                                  << "/usr/bin/audacity";
-    QTest::newRow("1100 characters") << "[Options]\nEditor=" + QByteArray(1100, 'p') + "\n"
-                                     << QString(1023, QLatin1Char('p'));
+    QTest::newRow("1100 characters, whole") << "[Options]\nEditor=" + QByteArray(1100, 'p') + "\n"
+                                            << QString(1100, QLatin1Char('p'));
 }
 
 void TestOptions::editBoxStartsFromFile()
@@ -329,6 +334,125 @@ void TestOptions::emptyEditStoresEmptyValue()
     QVERIFY(m_form->EditorProgram.isEmpty());
 }
 
+void TestOptions::okWithoutChangeWritesNothing_data()
+{
+    QTest::addColumn<QByteArray>("file"); // empty: no settings file
+    QTest::addColumn<QString>("typedBetween"); // typed, then the shown text typed back
+    const QByteArray longValue = "[Options]\nEditor=/" + QByteArray(5000, 'e') + "\nLoop=1\n";
+    QTest::newRow("5,000-character path") << longValue << "";
+    QTest::newRow("5,000-character path typed over and back") << longValue << "/other";
+    QTest::newRow("no settings file") << QByteArray() << "";
+    QTest::newRow("no Editor key") << QByteArray("[Other]\na=b\n") << "";
+    QTest::newRow("no Editor key, typed and cleared") << QByteArray("[Other]\na=b\n") << "/x";
+    QTest::newRow("hand-written spacing") << QByteArray("[options]\n  editor =  /bin/ed  \n") << "";
+}
+
+void TestOptions::okWithoutChangeWritesNothing()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, typedBetween);
+    struct stat before { };
+    if (!file.isEmpty()) {
+        m_env->storeSettings(file);
+        QCOMPARE(::stat(QFile::encodeName(m_env->settingsFile()).constData(), &before), 0);
+    }
+    QString shown;
+    ModalAnswerer answerer;
+    answerer.answer([&](QWidget *modal) {
+        TfrmOptions *dialog = optionsOf(modal);
+        shown = dialog->EditorPath->text();
+        if (!typedBetween.isEmpty()) {
+            typeInto(dialog->EditorPath, typedBetween);
+            typeInto(dialog->EditorPath, shown);
+        }
+        closeBy(dialog, OkButton);
+    });
+    m_form->Options1Click(m_form->Options1);
+    QVERIFY(answerer.waitAllAnswered());
+    QCOMPARE(answerer.seen().size(), 1);
+
+    QCOMPARE(m_env->storedSettings(), file.isEmpty() ? QByteArray("<no file>") : file);
+    if (!file.isEmpty()) {
+        // Not even rewritten with the same bytes: the file is the same one, untouched.
+        struct stat after { };
+        QCOMPARE(::stat(QFile::encodeName(m_env->settingsFile()).constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    }
+    QCOMPARE(m_form->EditorProgram, shown);
+}
+
+void TestOptions::unreadableFileReportedOnOpen_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("reason"); // empty: no message
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a folder by that name") << "folder"
+                                           << "it is a folder"
+                                           << "";
+    QTest::newRow("no permission to read") << "unreadable"
+                                           << "permission denied"
+                                           << "";
+    QTest::newRow("invalid bytes are read, not reported") << "garbage"
+                                                          << ""
+                                                          << "/bin/\ufffded";
+}
+
+void TestOptions::unreadableFileReportedOnOpen()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, reason);
+    QFETCH(QString, shown);
+    const QByteArray settings = QFile::encodeName(m_env->settingsFile());
+    const QByteArray folder = QFile::encodeName(m_env->configHome());
+    if (setup == "folder") {
+        QVERIFY(QDir().mkdir(m_env->settingsFile()));
+    } else if (setup == "garbage") {
+        m_env->storeSettings(QByteArray("\xff\xfe\n[Options]\nEditor=/bin/\xff"
+                                        "ed\n\x80"));
+    } else {
+        m_env->storeSettings(Stored);
+        QCOMPARE(::chmod(settings.constData(), 0), 0);
+    }
+    // The ordinary user the rights are dropped to must get as far as the file.
+    QCOMPARE(::chmod(folder.constData(), 0755), 0);
+    m_form->EditorProgram = QStringLiteral("/kept");
+
+    QString text;
+    ModalAnswerer answerer;
+    if (!reason.isEmpty())
+        answerer.answerButton(QStringLiteral("OK"));
+    answerer.answer([&](QWidget *modal) {
+        text = optionsOf(modal)->EditorPath->text();
+        // Leaving the box as it is and pressing OK must not replace the file either.
+        closeBy(optionsOf(modal), OkButton);
+    });
+    {
+        const DroppedFileRights asUser;
+        m_form->Options1Click(m_form->Options1);
+    }
+    ::chmod(folder.constData(), 0700);
+    if (setup == "unreadable")
+        ::chmod(settings.constData(), 0600);
+    QVERIFY(answerer.waitAllAnswered());
+
+    QCOMPARE(text, shown);
+    if (reason.isEmpty()) {
+        QCOMPARE(answerer.seen().size(), 1);
+    } else {
+        // Once, before the dialog takes input, and nothing more when OK is pressed.
+        QCOMPARE(answerer.seen().size(), 2);
+        QCOMPARE(answerer.seen().at(0).title, QStringLiteral("Tunewren"));
+        QCOMPARE(answerer.seen().at(0).text,
+            QStringLiteral("Cannot read the settings file %1: %2.")
+                .arg(m_env->settingsFile(), reason));
+        QCOMPARE(answerer.seen().at(1).className, QStringLiteral("TfrmOptions"));
+    }
+    if (setup == "unreadable")
+        QCOMPARE(m_env->storedSettings(), Stored);
+    QVERIFY(QFileInfo::exists(m_env->settingsFile()));
+}
+
 void TestOptions::refusedWriteStillClosesAndReloadsOld()
 {
     m_env->storeSettings(Stored);
@@ -353,7 +477,8 @@ void TestOptions::refusedWriteStillClosesAndReloadsOld()
     QVERIFY(answerer.waitAllAnswered());
     QCOMPARE(answerer.seen().size(), 2);
     QCOMPARE(answerer.seen().at(1).title, QStringLiteral("Tunewren"));
-    QCOMPARE(answerer.seen().at(1).text, QStringLiteral("Unable to write to tunewren.ini."));
+    QCOMPARE(answerer.seen().at(1).text,
+        QStringLiteral("Unable to write to %1: permission denied.").arg(m_env->settingsFile()));
     QVERIFY(m_form->findChildren<TfrmOptions *>().isEmpty());
     QCOMPARE(m_env->storedSettings(), Stored);
     QCOMPARE(m_form->EditorProgram, QStringLiteral("/old/editor"));

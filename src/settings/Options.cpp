@@ -2,6 +2,7 @@
 
 #include "platform/controls/RzPanel.h"
 #include "platform/controls/SpeedButton.h"
+#include "platform/forms/Application.h"
 #include "platform/forms/BitBtn.h"
 #include "platform/forms/EventGuard.h"
 #include "platform/forms/OpenDialog.h"
@@ -44,9 +45,12 @@ void TfrmOptions::createControls()
     Label1 = new QLabel(QStringLiteral("WAV Editor Program - Double-click to activate."), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(56, 16, 297, 16);
+    // A screen reader names the path box by the label above it.
+    Label1->setBuddy(EditorPath);
 
     sbBrowse = new TSpeedButton(this);
     sbBrowse->setObjectName(QStringLiteral("sbBrowse"));
+    sbBrowse->setAccessibleName(QStringLiteral("Browse"));
     sbBrowse->setGeometry(328, 40, 25, 25);
     sbBrowse->setToolButtonStyle(Qt::ToolButtonIconOnly);
     sbBrowse->setGlyph(QStringLiteral("browse"), 18);
@@ -89,12 +93,25 @@ bool TfrmOptions::eventFilter(QObject *watched, QEvent *event)
 void TfrmOptions::FormShow()
 {
     const TIniFile IniFile(SettingsNames::FileName);
-    EditorPath->setText(
-        IniFile.ReadString(SettingsNames::Section, SettingsNames::EditorKey, QString()));
+    m_shownEditor = IniFile.ReadString(SettingsNames::Section, SettingsNames::EditorKey, QString());
+    EditorPath->setText(m_shownEditor);
+    // An empty box alone would look like "no editor set"; the user must learn that the
+    // file is there but closed to us before typing over what it holds.
+    const QString problem = IniFile.ReadProblem();
+    if (!problem.isEmpty()) {
+        const QString where
+            = IniFile.FullPath().isEmpty() ? IniFile.FileName() : IniFile.FullPath();
+        TApplication::ShowException(
+            QStringLiteral("Cannot read the settings file %1: %2").arg(where, problem));
+    }
 }
 
 void TfrmOptions::BitBtn1Click(QObject *)
 {
+    // Only a value the user changed is written, so that OK never turns what the file holds
+    // into what we happened to read (nor creates a file to hold the default).
+    if (EditorPath->text() == m_shownEditor)
+        return;
     TIniFile IniFile(SettingsNames::FileName);
     IniFile.WriteString(SettingsNames::Section, SettingsNames::EditorKey, EditorPath->text());
 }

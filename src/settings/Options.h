@@ -24,9 +24,11 @@ public:
     TBitBtn *BitBtn2; // Cancel
     TOpenDialog *OpenDialog1; // the file dialog sbBrowse opens
 
-    /// Fills the edit box from the settings file as the dialog opens.
+    /// Fills the edit box from the settings file as the dialog opens, and says so when the
+    /// file is there but cannot be read.
     void FormShow() override;
-    /// Stores the edit box's text, unaltered, as the editor path.
+    /// Stores the edit box's text, unaltered, as the editor path when it differs from what
+    /// the dialog was opened with.
     void BitBtn1Click(QObject *Sender);
     /// Lets the user pick the editor program with the open-file dialog.
     void sbBrowseClick(QObject *Sender);
@@ -37,4 +39,6 @@ protected:
 private:
     void createControls();
     void createButtonStrip();
+
+    QString m_shownEditor; // the editor path as read when the dialog opened
 };
