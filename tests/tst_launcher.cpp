@@ -21,6 +21,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <sndfile.h>
 
@@ -48,6 +49,15 @@ bool makeExecutable(const QString &path)
 }
 
 /// The state letter and session id of process @p pid; empty when no such process exists.
+/// The system's words for @p err, as the error box shows them before its full stop.
+QString systemText(int err)
+{
+    QString text = QString::fromLocal8Bit(std::strerror(err));
+    while (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
+}
+
 QStringList processState(const QString &pid)
 {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
@@ -254,7 +264,8 @@ void TestLauncher::messageTable_data()
     QTest::newRow("31") << 31 << "No association for specified file type";
     QTest::newRow("1 has no row") << 1 << "";
     QTest::newRow("32 has no row") << 32 << "";
-    QTest::newRow("unlisted system error") << LaunchErrorCode::UnlistedBase + EACCES << "";
+    QTest::newRow("unlisted system error: the system's words")
+        << LaunchErrorCode::UnlistedBase + ELOOP << systemText(ELOOP);
 }
 
 void TestLauncher::messageTable()
@@ -273,21 +284,32 @@ void TestLauncher::systemErrors_data()
 {
     QTest::addColumn<int>("err");
     QTest::addColumn<int>("code");
-    QTest::newRow("missing program") << ENOENT << 2;
-    QTest::newRow("not a folder on the way") << ENOTDIR << 3;
-    QTest::newRow("out of memory") << ENOMEM << 8;
-    QTest::newRow("not a runnable file") << ENOEXEC << 11;
-    QTest::newRow("access refused") << EACCES << LaunchErrorCode::UnlistedBase + EACCES;
-    QTest::newRow("too many arguments") << E2BIG << LaunchErrorCode::UnlistedBase + E2BIG;
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing program") << ENOENT << 2 << "File was not found";
+    QTest::newRow("not a folder on the way") << ENOTDIR << 3 << "Path was not found";
+    QTest::newRow("out of memory") << ENOMEM << 8 << "Insufficient memory to start application";
+    QTest::newRow("not a runnable file")
+        << ENOEXEC << 11
+        << "File is not a Windows application or there was an error in the .EXE image";
+    QTest::newRow("access refused") << EACCES << 5 << "Sharing violation or netword error";
+    const int base = LaunchErrorCode::UnlistedBase;
+    QTest::newRow("too many arguments") << E2BIG << base + E2BIG << systemText(E2BIG);
+    QTest::newRow("link loop") << ELOOP << base + ELOOP << systemText(ELOOP);
+    QTest::newRow("name too long")
+        << ENAMETOOLONG << base + ENAMETOOLONG << systemText(ENAMETOOLONG);
+    QTest::newRow("program being written") << ETXTBSY << base + ETXTBSY << systemText(ETXTBSY);
+    QTest::newRow("input/output error") << EIO << base + EIO << systemText(EIO);
 }
 
 void TestLauncher::systemErrors()
 {
     QFETCH(int, err);
     QFETCH(int, code);
+    QFETCH(QString, message);
     const ELaunchError error = ELaunchError::fromErrno(err);
     QCOMPARE(error.ErrorCode(), code);
-    QCOMPARE(error.message(), ELaunchError::messageForCode(code));
+    QCOMPARE(error.message(), message);
+    QVERIFY(!error.message().isEmpty());
 }
 
 void TestLauncher::passesOneArgumentUnchanged_data()
@@ -504,9 +526,17 @@ void TestLauncher::failures_data()
                                               << "=" << 31 << noAssociation;
     QTest::newRow("missing start folder") << "./editors/ok"
                                           << "./gone/" << 3 << pathNotFound;
-    QTest::newRow("bare name not runnable")
-        << "plain"
-        << "" << LaunchErrorCode::UnlistedBase + EACCES << QString();
+    QTest::newRow("bare name not runnable") << "plain"
+                                            << "" << 5 << "Sharing violation or netword error";
+    QTest::newRow("symbolic link loop")
+        << "./loop"
+        << "" << LaunchErrorCode::UnlistedBase + ELOOP << systemText(ELOOP);
+    QTest::newRow("name too long")
+        << "./" + QString(300, QLatin1Char('n')) << ""
+        << LaunchErrorCode::UnlistedBase + ENAMETOOLONG << systemText(ENAMETOOLONG);
+    QTest::newRow("program still open for writing")
+        << "./busy"
+        << "" << LaunchErrorCode::UnlistedBase + ETXTBSY << systemText(ETXTBSY);
 }
 
 void TestLauncher::failures()
@@ -527,6 +557,12 @@ void TestLauncher::failures()
     const QString bin = m_env->createFolder(QStringLiteral("bin"));
     m_env->createFile(QStringLiteral("bin/plain"), "#!/bin/sh\n");
     usePath(bin);
+    QVERIFY(QFile::link(QStringLiteral("loop"), m_env->path() + QStringLiteral("/loop")));
+    // A program that is still being written cannot be run until its writer lets go.
+    const QString busyPath = m_env->createFile(QStringLiteral("busy"), "#!/bin/sh\n");
+    QVERIFY(makeExecutable(busyPath));
+    QFile busy(busyPath);
+    QVERIFY(busy.open(QIODevice::ReadWrite));
 
     TRzLauncher *launcher = m_form->Launcher;
     QSignalSpy finished(launcher, &TRzLauncher::Finished);

@@ -1,6 +1,7 @@
 #include "platform/errors/LaunchError.h"
 
 #include "platform/errors/ErrorCodes.h"
+#include "platform/errors/SystemErrorText.h"
 
 #include <cerrno>
 
@@ -21,6 +22,10 @@ ELaunchError ELaunchError::fromErrno(int err)
         return ELaunchError(LaunchErrorCode::InsufficientMemory);
     case ENOEXEC:
         return ELaunchError(LaunchErrorCode::NotAnApplication);
+    case EACCES:
+        // The commonest refusal here: a program on a noexec mount, or one the user may not
+        // run. The table's access row is the nearest it has.
+        return ELaunchError(LaunchErrorCode::SharingViolation);
     default:
         return ELaunchError(LaunchErrorCode::UnlistedBase + err);
     }
@@ -67,6 +72,9 @@ QString ELaunchError::messageForCode(int code)
     case LaunchErrorCode::NoAssociation:
         return QStringLiteral("No association for specified file type");
     default:
+        // A system error without a row speaks for itself rather than leaving the box empty.
+        if (code >= LaunchErrorCode::UnlistedBase)
+            return systemErrorText(code - LaunchErrorCode::UnlistedBase);
         return QString();
     }
 }
