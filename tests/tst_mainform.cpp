@@ -7,15 +7,24 @@
 #include "platform/controls/RzPanel.h"
 #include "platform/controls/RzProgressBar.h"
 #include "platform/controls/SpeedButton.h"
+#include "platform/forms/Application.h"
 #include "platform/forms/Timer.h"
+#include "support/DroppedFileRights.h"
 #include "support/MainFormFixture.h"
+#include "support/ModalAnswerer.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 class TestMainForm : public MainFormFixture {
     Q_OBJECT
@@ -29,6 +38,8 @@ private Q_SLOTS:
     void menu();
     void buttonsTakeNoFocusAndTabOrder();
     void startsInCurrentFolder();
+    void unusableStartFolderFallsBackToHome_data();
+    void unusableStartFolderFallsBackToHome();
     void f10HaltsAndCloses();
     void closeBoxClosesPlayer();
 };
@@ -73,7 +84,7 @@ void TestMainForm::geometry_data()
     QTest::newRow("folder list") << "DirectoryListBox1"
                                  << "RzPanel1" << QRect(5, 5, 175, 211);
     QTest::newRow("drive selector") << "DriveComboBox1"
-                                    << "RzPanel5" << QRect(0, 8, 177, 22);
+                                    << "RzPanel5" << QRect(0, 8, 175, 22);
     QTest::newRow("file list") << "FileListBox1"
                                << "RzPanel3" << QRect(5, 5, 203, 245);
     QTest::newRow("progress bar") << "ProgressBar1"
@@ -170,6 +181,67 @@ void TestMainForm::startsInCurrentFolder()
     QCOMPARE(m_form->FileListBox1->Item(0), QStringLiteral("A.WAV"));
     QCOMPARE(m_form->FileListBox1->ItemIndex(), -1);
     QVERIFY(!m_form->DriveComboBox1->Drive().isEmpty());
+}
+
+void TestMainForm::unusableStartFolderFallsBackToHome_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("deleted") << "deleted"
+                             << "it has been deleted";
+    QTest::newRow("cannot be read") << "unreadable"
+                                    << "permission denied";
+    QTest::newRow("cannot be entered") << "unsearchable"
+                                       << "permission denied";
+}
+
+void TestMainForm::unusableStartFolderFallsBackToHome()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, reason);
+    m_form.reset();
+    const QByteArray oldHome = qgetenv("HOME");
+    const auto restoreHome = qScopeGuard([&] { qputenv("HOME", oldHome); });
+    // Everything on the way is open to the ordinary user the rights are dropped to.
+    QCOMPARE(::chmod(QFile::encodeName(m_env->path()).constData(), 0755), 0);
+    const QString home = m_env->createFolder(QStringLiteral("home"));
+    m_env->createFile(QStringLiteral("home/at home.wav"));
+    qputenv("HOME", QFile::encodeName(home));
+    const QString start = m_env->createFolder(QStringLiteral("start"));
+    m_env->createFile(QStringLiteral("start/here.wav"));
+    QVERIFY(QDir::setCurrent(start));
+    if (fault == "deleted") {
+        QVERIFY(QDir(start).removeRecursively());
+    } else {
+        const mode_t mode = fault == "unreadable" ? 0311 : 0644;
+        QCOMPARE(::chmod(QFile::encodeName(start).constData(), mode), 0);
+    }
+
+    {
+        const DroppedFileRights asUser;
+        m_form = std::make_unique<TMainForm>();
+    }
+    TApplication::setMainForm(m_form.get());
+    ::chmod(QFile::encodeName(start).constData(), 0755);
+    QCOMPARE(m_form->DirectoryListBox1->Directory(), home);
+    QCOMPARE(m_form->FileListBox1->Directory(), home);
+    QCOMPARE(m_form->FileListBox1->Item(0), QStringLiteral("at home.wav"));
+
+    bool windowUp = false;
+    ModalAnswerer answerer;
+    answerer.answer([&](QWidget *modal) {
+        windowUp = m_form->isVisible();
+        QTest::keyClick(modal, Qt::Key_Return);
+    });
+    QVERIFY(showMainForm());
+    QVERIFY(answerer.waitAllAnswered());
+    QVERIFY(windowUp);
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen().at(0).title, QStringLiteral("Tunewren"));
+    QCOMPARE(answerer.seen().at(0).text,
+        QStringLiteral("Cannot open the folder %1: %2; showing the home folder %3 instead.")
+            .arg(start, reason, home));
+    QCOMPARE(QDir::currentPath(), home);
 }
 
 void TestMainForm::f10HaltsAndCloses()

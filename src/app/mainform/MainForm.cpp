@@ -1,5 +1,6 @@
 #include "app/mainform/MainForm.h"
 
+#include "app/StartFolder.h"
 #include "platform/audio/MediaPlayer.h"
 #include "platform/browsers/DirectoryListBox.h"
 #include "platform/browsers/DriveComboBox.h"
@@ -8,7 +9,6 @@
 #include "platform/controls/RzPanel.h"
 #include "platform/controls/RzProgressBar.h"
 #include "platform/controls/SpeedButton.h"
-#include "platform/files/FolderPath.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/EventGuard.h"
 #include "platform/forms/Timer.h"
@@ -19,8 +19,10 @@
 #include <QDir>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTimer>
 
 #include <array>
+#include <utility>
 
 namespace {
 
@@ -237,12 +239,14 @@ void TMainForm::connectEvents()
 
 void TMainForm::startInCurrentFolder()
 {
-    // All three lists start on the folder the program was started in. A folder that
-    // cannot be read leaves them empty rather than stopping the program.
-    const QString start = FolderPath::current();
+    // All three lists start on the folder the program was started in. One that is gone or
+    // closed to us gives way to the home folder, and the user hears why once the window is
+    // up; should even that fail, the lists stay empty rather than stopping the program.
+    const StartFolder start = StartFolder::current();
+    m_startWarning = start.warning;
     guarded([&] {
-        DriveComboBox1->selectDriveOf(start);
-        DirectoryListBox1->setDirectory(start);
+        DriveComboBox1->selectDriveOf(start.folder);
+        DirectoryListBox1->setDirectory(start.folder);
     });
 }
 
@@ -252,6 +256,10 @@ void TMainForm::showEvent(QShowEvent *event)
         m_shown = true;
         guarded([this] { FormShow(this); });
         centerOnScreen();
+        // Posted, so that the window is on the screen behind the message.
+        if (!m_startWarning.isEmpty())
+            QTimer::singleShot(0, this,
+                [this] { TApplication::ShowException(std::exchange(m_startWarning, QString())); });
     }
     QMainWindow::showEvent(event);
 }

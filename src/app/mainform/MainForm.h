@@ -108,4 +108,5 @@ private:
     QString selectedFileOrSay(const QString &nothingSelected);
 
     bool m_shown = false;
+    QString m_startWarning; // why the lists did not open where the program was started
 };
