@@ -13,6 +13,7 @@
 #include "platform/browsers/DirectoryListBox.h"
 #include "platform/browsers/FileListBox.h"
 #include "platform/errors/EInOutError.h"
+#include "platform/errors/SystemErrorText.h"
 #include "platform/files/FileOperations.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/BitBtn.h"
@@ -338,7 +339,11 @@ void TestFaultInjection::faultAtEveryStep()
         switch (op) {
         case SettingsUpdate:
         case SettingsCreate:
-            expected = QStringLiteral("Unable to write to tunewren.ini");
+            // The file's path, then the system's words; a write that gives nothing more
+            // counts as a full disk.
+            expected = QStringLiteral("Unable to write to %1: %2")
+                           .arg(TIniFile(QLatin1String(kSettingsFile)).FullPath(),
+                               systemReason(error == FAULTINJECT_SHORT_WRITE ? ENOSPC : error));
             break;
         case Delete:
         case Copy:
@@ -397,12 +402,15 @@ void TestFaultInjection::commandShowsTheMessage_data()
     QTest::newRow("Copy, close fails") << "Copy"
                                        << "close" << EIO << "Tunewren"
                                        << "I/O error 5.";
-    QTest::newRow("Options, settings flush fails") << "Options"
-                                                   << "fsync" << EIO << "Tunewren"
-                                                   << "Unable to write to tunewren.ini.";
-    QTest::newRow("Options, settings rename fails") << "Options"
-                                                    << "rename" << EIO << "Tunewren"
-                                                    << "Unable to write to tunewren.ini.";
+    // "<settings file>" stands for the path of the case's own settings file.
+    const QString settingsRefused
+        = QStringLiteral("Unable to write to <settings file>: %1.").arg(systemReason(EIO));
+    QTest::newRow("Options, settings flush fails")
+        << "Options"
+        << "fsync" << EIO << "Tunewren" << settingsRefused;
+    QTest::newRow("Options, settings rename fails")
+        << "Options"
+        << "rename" << EIO << "Tunewren" << settingsRefused;
 }
 
 void TestFaultInjection::commandShowsTheMessage()
@@ -415,6 +423,7 @@ void TestFaultInjection::commandShowsTheMessage()
 
     TestEnvironment env;
     QDir::setCurrent(env.path());
+    text.replace(QStringLiteral("<settings file>"), env.settingsFile());
     const QString source = env.createFile(QStringLiteral("a.wav"), sourceBytes());
     const QString other = env.createFolder(QStringLiteral("other"));
     TMainForm form;
