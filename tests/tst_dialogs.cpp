@@ -6,7 +6,10 @@
 #include "support/ModalActions.h"
 #include "support/ModalAnswerer.h"
 
+#include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 
 class TestDialogs : public QObject {
@@ -14,6 +17,10 @@ class TestDialogs : public QObject {
 private Q_SLOTS:
     void messageDialog_data();
     void messageDialog();
+    void letterKeys_data();
+    void letterKeys();
+    void iconBesideText_data();
+    void iconBesideText();
     void formResults_data();
     void formResults();
     void okSetsResultBeforeItsHandler();
@@ -74,6 +81,89 @@ void TestDialogs::messageDialog()
     const QStringList expected
         = type == mtConfirmation ? QStringList { "&Yes", "&No" } : QStringList { "OK" };
     QCOMPARE(buttonTexts, expected);
+}
+
+void TestDialogs::letterKeys_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("result");
+    const int none = Qt::NoModifier;
+    QTest::newRow("Y is Yes") << int(mtConfirmation) << int(Qt::Key_Y) << none << 6;
+    QTest::newRow("N is No") << int(mtConfirmation) << int(Qt::Key_N) << none << 7;
+    QTest::newRow("Shift+Y is Yes")
+        << int(mtConfirmation) << int(Qt::Key_Y) << int(Qt::ShiftModifier) << 6;
+    QTest::newRow("Shift+N is No")
+        << int(mtConfirmation) << int(Qt::Key_N) << int(Qt::ShiftModifier) << 7;
+    QTest::newRow("Alt+Y is Yes") << int(mtConfirmation) << int(Qt::Key_Y) << int(Qt::AltModifier)
+                                  << 6;
+    QTest::newRow("Alt+N is No") << int(mtConfirmation) << int(Qt::Key_N) << int(Qt::AltModifier)
+                                 << 7;
+    // Keys that answer nothing leave the question open (result 0 here); its close box
+    // then ends it with Cancel.
+    QTest::newRow("Ctrl+N answers nothing")
+        << int(mtConfirmation) << int(Qt::Key_N) << int(Qt::ControlModifier) << 0;
+    QTest::newRow("another letter answers nothing")
+        << int(mtConfirmation) << int(Qt::Key_X) << none << 0;
+    QTest::newRow("N in an information answers nothing")
+        << int(mtInformation) << int(Qt::Key_N) << none << 0;
+}
+
+void TestDialogs::letterKeys()
+{
+    QFETCH(int, type);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, result);
+    ModalAnswerer answerer;
+    answerer.answer([&](QWidget *modal) {
+        QWidget *target = modal->focusWidget() ? modal->focusWidget() : modal;
+        QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        // An answer may come a moment later (a button's Alt shortcut animates its click);
+        // a key that answers nothing has no such way to close the question.
+        const QPointer<QWidget> question(modal);
+        if (result != 0 && QTest::qWaitFor([&] { return !question || !question->isVisible(); }))
+            return;
+        QVERIFY(question && question->isVisible());
+        question->close();
+    });
+    QCOMPARE(MessageDlg(QStringLiteral("Delete a.wav?"), TMsgDlgType(type)),
+        result != 0 ? result : int(mrCancel));
+}
+
+void TestDialogs::iconBesideText_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("short question") << int(mtConfirmation) << QStringLiteral("Delete?");
+    QTest::newRow("short information") << int(mtInformation) << QStringLiteral("Done!");
+    QTest::newRow("long error") << int(mtError)
+                                << QStringLiteral(
+                                       "Unable to move /home/someone/recordings/a.wav to "
+                                       "/media/stick/songs/a.wav: the volume is full");
+}
+
+void TestDialogs::iconBesideText()
+{
+    QFETCH(int, type);
+    QFETCH(QString, text);
+    QRect icon;
+    QRect label;
+    int spacing = -1;
+    ModalAnswerer answerer;
+    answerer.answer([&](QWidget *modal) {
+        icon = modal->findChild<QLabel *>(QStringLiteral("MessageIcon"))->geometry();
+        label = modal->findChild<QLabel *>(QStringLiteral("MessageText"))->geometry();
+        spacing = modal->style()->pixelMetric(QStyle::PM_LayoutHorizontalSpacing);
+        act(modal, PressEscape);
+    });
+    MessageDlg(text, TMsgDlgType(type));
+    QVERIFY(answerer.waitAllAnswered());
+    QVERIFY2(label.left() > icon.right(), "the text starts left of the icon's edge");
+    const int gap = label.left() - icon.right() - 1;
+    QVERIFY2(gap <= qMax(spacing, 6),
+        qPrintable(QStringLiteral("%1 px between the icon and the text").arg(gap)));
 }
 
 namespace {

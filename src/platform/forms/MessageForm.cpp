@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -41,9 +42,14 @@ TMessageForm::TMessageForm(const QString &text, TMsgDlgType type, QWidget *paren
     setModal(true);
 
     auto *icon = new QLabel(this);
+    icon->setObjectName(QStringLiteral("MessageIcon"));
     const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
-    icon->setPixmap(style()->standardIcon(look.icon, nullptr, this).pixmap(iconSize));
+    // Drawn for the screen's pixel density, so that the icon stays sharp when scaled.
+    icon->setPixmap(style()
+                        ->standardIcon(look.icon, nullptr, this)
+                        .pixmap(QSize(iconSize, iconSize), qApp->devicePixelRatio()));
     icon->setAlignment(Qt::AlignTop);
+    icon->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
     auto *label = new QLabel(text, this);
     label->setObjectName(QStringLiteral("MessageText"));
@@ -56,9 +62,11 @@ TMessageForm::TMessageForm(const QString &text, TMsgDlgType type, QWidget *paren
         label->setFixedWidth(qMin(half, natural));
     }
 
+    // Icon and text keep together at the left when the buttons below are wider.
     auto *row = new QHBoxLayout;
     row->addWidget(icon);
-    row->addWidget(label, 1);
+    row->addWidget(label);
+    row->addStretch();
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -94,6 +102,17 @@ void TMessageForm::keyPressEvent(QKeyEvent *event)
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         m_cancelButton->click();
         return;
+    }
+    // A button's underlined letter answers alone as well as with Alt (Qt's own mnemonic
+    // needs the window active, which a freshly shown dialog may not be yet); Shift is
+    // allowed since a capital letter is the same answer.
+    if ((event->modifiers() & ~(Qt::ShiftModifier | Qt::AltModifier)) == Qt::NoModifier) {
+        for (QPushButton *button : findChildren<QPushButton *>()) {
+            if (QKeySequence::mnemonic(button->text()) == QKeySequence(Qt::ALT | event->key())) {
+                button->click();
+                return;
+            }
+        }
     }
     QDialog::keyPressEvent(event);
 }
