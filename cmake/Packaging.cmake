@@ -32,6 +32,8 @@ add_custom_target(tunewren_package_docs ALL DEPENDS ${package_docs}/changelog.De
 add_dependencies(tunewren_package_docs tunewren_manpage)
 install(FILES ${package_docs}/copyright ${package_docs}/changelog.Debian.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/resources/package/lintian-overrides
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME tunewren)
 
 set(CPACK_PACKAGE_NAME tunewren)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
