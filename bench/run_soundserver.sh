@@ -24,7 +24,7 @@ if [[ ! -x $bench ]]; then
     exit 2
 fi
 if [[ -z ${TUNEWREN_SOUNDSERVER_INNER:-} ]]; then
-    exec "$here/with_soundserver.sh" "$0" "$bench" "$runs"
+    exec bash "$here/with_soundserver.sh" bash "$0" "$bench" "$runs"
 fi
 
 export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=pulseaudio

@@ -26,7 +26,7 @@ if [[ -z ${TUNEWREN_SOUNDSERVER_INNER:-} ]]; then
     TUNEWREN_SOUNDSERVER_INNER=1 XDG_RUNTIME_DIR="$private/runtime" \
         XDG_CONFIG_HOME="$private/config" XDG_STATE_HOME="$private/state" \
         HOME="$private/home" PIPEWIRE_RUNTIME_DIR="$private/runtime" \
-        dbus-run-session -- "$0" "$@"
+        dbus-run-session -- bash "$0" "$@"
     exit $?
 fi
 
