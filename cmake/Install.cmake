@@ -12,6 +12,11 @@ set(TUNEWREN_METAINFO_FILE
 # menu size, and the scalable picture covers everything in between.
 set(TUNEWREN_ICON_SIZES 32 48 64 128 256)
 
+# The program links only libraries from the system's own folders. Without a run path the
+# loader looks nowhere else: no look-ups beside the program at every start, and no
+# library ever taken from a folder a user can write to.
+set_target_properties(tunewren PROPERTIES INSTALL_RPATH "")
+
 set(icon_folder ${PROJECT_BINARY_DIR}/hicolor-icons)
 set(icon_bitmaps)
 foreach(size IN LISTS TUNEWREN_ICON_SIZES)
