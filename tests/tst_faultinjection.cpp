@@ -9,6 +9,7 @@
 
 #include "app/mainform/MainForm.h"
 #include "commands/Copyform.h"
+#include "commands/ProgressForm.h"
 #include "commands/Rename.h"
 #include "platform/browsers/DirectoryListBox.h"
 #include "platform/browsers/FileListBox.h"
@@ -28,6 +29,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMap>
 #include <QTest>
@@ -47,10 +49,12 @@ enum Operation {
     MoveWithinVolume,
     MoveAcrossVolumes,
     Copy,
+    CopyOverExisting, // the destination folder holds a file of that name
 };
 
 const char *const kSettingsFile = "tunewren.ini";
 const QByteArray kOldSettings = "[Options]\r\nEditor=/old/editor\r\nLoop=1\r\n";
+const QByteArray kOldCopy = "an older recording of that name";
 
 /// Bytes that differ from block to block, a little over two copy blocks and a partial one.
 QByteArray sourceBytes()
@@ -111,6 +115,24 @@ QMap<QString, QByteArray> filesBelow(const QString &folder)
     return files;
 }
 
+/// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int count() const { return m_count; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++m_count;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    int m_count = 0;
+};
+
 QString describe(const QMap<QString, QByteArray> &files)
 {
     QStringList parts;
@@ -134,6 +156,10 @@ public:
         case MoveAcrossVolumes:
             m_env.createFolder(QStringLiteral("other"));
             m_mount = std::make_unique<ScratchMount>(path(QStringLiteral("other")), 1 << 20);
+            m_env.createFile(QStringLiteral("a.wav"), sourceBytes());
+            break;
+        case CopyOverExisting:
+            m_env.createFile(QStringLiteral("other/a.wav"), kOldCopy);
             m_env.createFile(QStringLiteral("a.wav"), sourceBytes());
             break;
         default:
@@ -180,7 +206,9 @@ public:
                     return QStringLiteral("Couldn't move file!");
                 return std::nullopt;
             case Copy:
-                FileOperations::CopyFileInBlocks(a, path(QStringLiteral("other/a.wav")));
+            case CopyOverExisting:
+                if (!FileOperations::CopyFileInBlocks(a, path(QStringLiteral("other/a.wav"))))
+                    return QStringLiteral("cancelled");
                 return std::nullopt;
             }
         } catch (const Exception &error) {
@@ -227,6 +255,9 @@ private Q_SLOTS:
 
     void commandShowsTheMessage_data();
     void commandShowsTheMessage();
+
+    void longTransferCancelled_data();
+    void longTransferCancelled();
 };
 
 void TestFaultInjection::cleanup()
@@ -256,7 +287,9 @@ void TestFaultInjection::faultAtEveryStep_data()
         { MoveWithinVolume, "move", { "rename" } },
         { MoveAcrossVolumes, "move across volumes",
             { "rename", "open", "read", "write", "fsync", "close", "unlink" } },
-        { Copy, "copy", { "open", "read", "write", "close", "ftruncate" } },
+        { Copy, "copy", { "open", "read", "write", "fsync", "close", "rename" } },
+        { CopyOverExisting, "copy over a file",
+            { "open", "read", "write", "fsync", "close", "rename" } },
     };
     auto errorsFor = [](const QString &step) -> QList<int> {
         if (step == QLatin1String("write"))
@@ -347,6 +380,7 @@ void TestFaultInjection::faultAtEveryStep()
             break;
         case Delete:
         case Copy:
+        case CopyOverExisting:
             expected = inOutMessage(error);
             break;
         case Rename:
@@ -359,17 +393,10 @@ void TestFaultInjection::faultAtEveryStep()
             break;
         }
         QVERIFY2(*failure == expected, qPrintable(where + QStringLiteral(": ") + *failure));
-        if (op == Copy) {
-            // A destination already made keeps what was written so far, nothing else.
-            QMap<QString, QByteArray> rest = files;
-            const QByteArray partial = rest.take(QStringLiteral("other/a.wav"));
-            QVERIFY2(
-                rest == before, qPrintable(where + QStringLiteral(": holds ") + describe(files)));
-            QVERIFY2(sourceBytes().startsWith(partial), qPrintable(where));
-        } else {
-            QVERIFY2(files == before,
-                qPrintable(where + QStringLiteral(": reported failed, holds ") + describe(files)));
-        }
+        // A failed copy leaves neither a partial file nor a temporary one, and an older
+        // file of that name whole.
+        QVERIFY2(files == before,
+            qPrintable(where + QStringLiteral(": reported failed, holds ") + describe(files)));
     }
 }
 
@@ -399,6 +426,9 @@ void TestFaultInjection::commandShowsTheMessage_data()
     QTest::newRow("Copy, short write") << "Copy"
                                        << "write" << FAULTINJECT_SHORT_WRITE << "Tunewren"
                                        << "Disk full.";
+    QTest::newRow("Copy, rename fails") << "Copy"
+                                        << "rename" << EIO << "Tunewren"
+                                        << "I/O error 5.";
     QTest::newRow("Copy, close fails") << "Copy"
                                        << "close" << EIO << "Tunewren"
                                        << "I/O error 5.";
@@ -481,6 +511,86 @@ void TestFaultInjection::commandShowsTheMessage()
     QFile file(source);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), sourceBytes());
+}
+
+void TestFaultInjection::longTransferCancelled_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("existing");
+    QTest::newRow("copy to a new name") << "Copy" << false;
+    QTest::newRow("copy over a file of that name") << "Copy" << true;
+    QTest::newRow("move to another volume") << "Move" << false;
+}
+
+// A stalled disk stands for a long copy: the window goes on being painted, the progress
+// window comes up by itself, and its Cancel leaves both folders as they were.
+void TestFaultInjection::longTransferCancelled()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, existing);
+
+    TestEnvironment env;
+    QDir::setCurrent(env.path());
+    const QString source = env.createFile(QStringLiteral("a.wav"), sourceBytes());
+    const QString other = env.createFolder(QStringLiteral("other"));
+    std::unique_ptr<ScratchMount> mount;
+    if (command == QLatin1String("Move")) {
+        mount = std::make_unique<ScratchMount>(other, 1 << 20);
+        if (!mount->isMounted())
+            QSKIP(qPrintable(mount->whyNot()));
+    }
+    if (existing)
+        env.createFile(QStringLiteral("other/a.wav"), kOldCopy);
+    const QMap<QString, QByteArray> before = filesBelow(env.path());
+    TMainForm form;
+    TApplication::setMainForm(&form);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.FileListBox1->rereadFolder();
+    form.FileListBox1->setItemIndex(0);
+    PaintCounter paints(&form);
+
+    ModalAnswerer answerer;
+    answerer.answer([other](QWidget *modal) {
+        auto *dialog = qobject_cast<TMoveForm *>(modal);
+        dialog->DirectoryListBox1->setDirectory(other);
+        dialog->BitBtn1->click();
+    });
+    if (existing)
+        answerer.answerButton(QStringLiteral("&Yes"));
+    bool heldMeanwhile = false;
+    bool paintedMeanwhile = false;
+    QString shownName;
+    answerer.answer([&](QWidget *modal) {
+        heldMeanwhile = faultinject_holding() != 0;
+        const int painted = paints.count();
+        form.update();
+        paintedMeanwhile = QTest::qWaitFor([&] { return paints.count() > painted; });
+        auto *progress = qobject_cast<TProgressForm *>(modal);
+        if (!progress)
+            return faultinject_release();
+        shownName = progress->Label1->text();
+        progress->BitBtn1->click();
+        faultinject_release();
+    });
+
+    faultinject_watch(QFile::encodeName(env.path()).constData());
+    faultinject_reset();
+    // The source's first read stalls until the progress window has been answered.
+    faultinject_hold("read", 1);
+    (command == QLatin1String("Copy") ? form.Copy1 : form.Move1)->trigger();
+    QVERIFY(answerer.waitAllAnswered());
+    faultinject_reset();
+    faultinject_watch(nullptr);
+
+    QCOMPARE(answerer.seen().size(), existing ? 3 : 2);
+    QCOMPARE(answerer.seen().last().className, QStringLiteral("TProgressForm"));
+    QCOMPARE(answerer.seen().last().title, command);
+    QCOMPARE(shownName, QStringLiteral("a.wav"));
+    QVERIFY(heldMeanwhile);
+    QVERIFY(paintedMeanwhile);
+    const QMap<QString, QByteArray> after = filesBelow(env.path());
+    QVERIFY2(after == before, qPrintable(describe(after)));
 }
 
 QTEST_MAIN(TestFaultInjection)

@@ -2,6 +2,7 @@
 // to another volume, and the block copy with its same-file, full-disk and protection cases.
 #include "platform/errors/EInOutError.h"
 #include "platform/errors/ErrorCodes.h"
+#include "platform/files/CopyProgress.h"
 #include "platform/files/FileOperations.h"
 #include "support/DroppedFileRights.h"
 #include "support/FileContents.h"
@@ -47,9 +48,17 @@ private Q_SLOTS:
     void copyErrors();
     void copyShortWrite_data();
     void copyShortWrite();
+    void copyOntoFullDisk_data();
     void copyOntoFullDisk();
     void copyProtection_data();
     void copyProtection();
+    void copyKeepsExisting();
+    void copyCancelled_data();
+    void copyCancelled();
+    void copyPermissions_data();
+    void copyPermissions();
+    void onlyRegularFilesTravel_data();
+    void onlyRegularFilesTravel();
 
 private:
     QString path(const QString &relative) const { return m_env->path() + u'/' + relative; }
@@ -63,10 +72,12 @@ private:
 
 namespace {
 
-QString messageOfCopy(const QString &source, const QString &destination)
+QString messageOfCopy(const QString &source, const QString &destination,
+    FileOperations::Existing existing = FileOperations::ReplaceExisting)
 {
     try {
-        FileOperations::CopyFileInBlocks(source, destination);
+        if (!FileOperations::CopyFileInBlocks(source, destination, existing))
+            return QStringLiteral("cancelled");
     } catch (const EInOutError &error) {
         return error.message();
     }
@@ -339,7 +350,7 @@ void TestFileOperations::copyBlocks()
         m_env->createFile(QStringLiteral("to/a.wav"), QByteArray(10000, 'z'));
     else
         m_env->createFolder(QStringLiteral("to"));
-    FileOperations::CopyFileInBlocks(source, destination);
+    QVERIFY(FileOperations::CopyFileInBlocks(source, destination));
     QVERIFY(contents(destination) == bytes);
     QVERIFY(contents(source) == bytes);
 }
@@ -375,7 +386,7 @@ void TestFileOperations::copyOntoItself()
         ::chmod(QFile::encodeName(source), 0444);
 
     try {
-        FileOperations::CopyFileInBlocks(source, destination);
+        (void)FileOperations::CopyFileInBlocks(source, destination);
         QFAIL("the copy onto itself was not refused");
     } catch (const EInOutError &error) {
         QCOMPARE(error.ErrorCode(), IoErrorCode::SharingViolation);
@@ -438,13 +449,23 @@ void TestFileOperations::copyShortWrite()
         got = messageOfCopy(source, destination);
     }
     QCOMPARE(got, message);
-    // What was written stays, and it is the source's beginning.
-    QVERIFY(contents(destination) == bytes.left(cap));
+    // Nothing half-written is left, under the final name or a temporary one.
+    QCOMPARE(
+        entries(m_env->path()), QStringList({ QStringLiteral("a.wav"), QStringLiteral("probe") }));
     QVERIFY(contents(source) == bytes);
 }
 
+void TestFileOperations::copyOntoFullDisk_data()
+{
+    QTest::addColumn<QByteArray>("older");
+    QTest::newRow("new name") << QByteArray();
+    QTest::newRow("over a file of that name") << QByteArray("an older take");
+}
+
+// A full stick once left a truncated file in place of the one the user had there.
 void TestFileOperations::copyOntoFullDisk()
 {
+    QFETCH(QByteArray, older);
     const QByteArray bytes = pattern(256 * 1024);
     const QString source = m_env->createFile(QStringLiteral("a.wav"), bytes);
     const QString stick = m_env->createFolder(QStringLiteral("stick"));
@@ -452,11 +473,12 @@ void TestFileOperations::copyOntoFullDisk()
     if (!mount.isMounted())
         QSKIP(qPrintable(mount.whyNot()));
     const QString destination = stick + QStringLiteral("/a.wav");
+    if (!older.isEmpty())
+        m_env->createFile(QStringLiteral("stick/a.wav"), older);
     QCOMPARE(messageOfCopy(source, destination), QStringLiteral("I/O error 28"));
-    const QByteArray written = contents(destination);
-    QVERIFY(!written.isEmpty());
-    QVERIFY(written.size() < bytes.size());
-    QVERIFY(bytes.startsWith(written));
+    QCOMPARE(entries(stick), older.isEmpty() ? QStringList() : QStringList { "a.wav" });
+    if (!older.isEmpty())
+        QCOMPARE(contents(destination), older);
     QVERIFY(contents(source) == bytes);
 }
 
@@ -499,6 +521,113 @@ void TestFileOperations::copyProtection()
         QCOMPARE(contents(destination), QByteArray("source"));
     if (locked == QLatin1String("destination"))
         QCOMPARE(contents(destination), QByteArray("other"));
+}
+
+// The user said "do not replace": a file that turned up meanwhile is not replaced either.
+void TestFileOperations::copyKeepsExisting()
+{
+    const QString source = m_env->createFile(QStringLiteral("a.wav"), "source");
+    const QString destination = m_env->createFile(QStringLiteral("to/a.wav"), "other");
+    QCOMPARE(messageOfCopy(source, destination, FileOperations::KeepExisting),
+        QStringLiteral("I/O error 17"));
+    QCOMPARE(contents(destination), QByteArray("other"));
+    QCOMPARE(entries(path(QStringLiteral("to"))), QStringList { "a.wav" });
+}
+
+void TestFileOperations::copyCancelled_data()
+{
+    QTest::addColumn<QByteArray>("older");
+    QTest::newRow("new name") << QByteArray();
+    QTest::newRow("over a file of that name") << QByteArray("an older take");
+}
+
+void TestFileOperations::copyCancelled()
+{
+    QFETCH(QByteArray, older);
+    const QString source = m_env->createFile(QStringLiteral("a.wav"), pattern(10000));
+    m_env->createFolder(QStringLiteral("to"));
+    const QString destination = path(QStringLiteral("to/a.wav"));
+    if (!older.isEmpty())
+        m_env->createFile(QStringLiteral("to/a.wav"), older);
+    CopyProgress progress;
+    progress.cancelled = true;
+    QVERIFY(!FileOperations::CopyFileInBlocks(
+        source, destination, FileOperations::ReplaceExisting, &progress));
+    QCOMPARE(entries(path(QStringLiteral("to"))),
+        older.isEmpty() ? QStringList() : QStringList { "a.wav" });
+    if (!older.isEmpty())
+        QCOMPARE(contents(destination), older);
+}
+
+void TestFileOperations::copyPermissions_data()
+{
+    QTest::addColumn<int>("olderMode"); // -1: no file of that name yet
+    QTest::addColumn<int>("expected");
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    QTest::newRow("new file: what the umask allows") << -1 << int(0666 & ~mask);
+    QTest::newRow("replaced file keeps its own") << 0640 << 0640;
+}
+
+// The copy is written under another name, which must not leave it private (0600) or
+// change the permissions of the file it replaces.
+void TestFileOperations::copyPermissions()
+{
+    QFETCH(int, olderMode);
+    QFETCH(int, expected);
+    const QString source = m_env->createFile(QStringLiteral("a.wav"), "source");
+    ::chmod(QFile::encodeName(source), 0604);
+    const QString destination = path(QStringLiteral("to/a.wav"));
+    m_env->createFolder(QStringLiteral("to"));
+    if (olderMode >= 0) {
+        m_env->createFile(QStringLiteral("to/a.wav"), "older");
+        ::chmod(QFile::encodeName(destination), mode_t(olderMode));
+    }
+    QCOMPARE(messageOfCopy(source, destination), QString());
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(destination), &st), 0);
+    QCOMPARE(int(st.st_mode & 07777), expected);
+}
+
+void TestFileOperations::onlyRegularFilesTravel_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("named pipe") << "fifo";
+    QTest::newRow("link to /dev/zero") << "zero";
+    QTest::newRow("folder") << "folder";
+}
+
+// A listed file can become something else: a named pipe once hung the window in open(),
+// a link to /dev/zero once filled the disk. Both the copy and the move to another volume
+// refuse them at once and leave nothing behind.
+void TestFileOperations::onlyRegularFilesTravel()
+{
+    QFETCH(QString, kind);
+    const QString source = path(QStringLiteral("a.wav"));
+    const QByteArray native = QFile::encodeName(source);
+    if (kind == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+    else if (kind == QLatin1String("zero"))
+        QCOMPARE(::symlink("/dev/zero", native.constData()), 0);
+    else
+        m_env->createFolder(QStringLiteral("a.wav"));
+    const QString to = m_env->createFolder(QStringLiteral("to"));
+    QString copied;
+    {
+        // Should the check fail, /dev/zero ends at this cap rather than at a full disk.
+        FileSizeCap cap(1024 * 1024);
+        copied = messageOfCopy(source, to + QStringLiteral("/a.wav"));
+    }
+    QCOMPARE(copied, source + QStringLiteral(" is not a regular file"));
+    QVERIFY(entries(to).isEmpty());
+
+    const QString stick = m_env->createFolder(QStringLiteral("stick"));
+    ScratchMount mount(stick, 1024 * 1024);
+    if (!mount.isMounted())
+        QSKIP(qPrintable(mount.whyNot()));
+    QVERIFY(!FileOperations::MoveFile(source, stick + QStringLiteral("/a.wav")));
+    QVERIFY(entries(stick).isEmpty());
+    QVERIFY(QFileInfo(source).exists() || QFileInfo(source).isSymLink());
 }
 
 QTEST_GUILESS_MAIN(TestFileOperations)

@@ -14,7 +14,9 @@
 #include "platform/forms/Timer.h"
 #include "support/DroppedFileRights.h"
 #include "support/FileContents.h"
+#include "support/FileSizeCap.h"
 #include "support/MainFormFixture.h"
+#include "support/ModalActions.h"
 #include "support/ModalAnswerer.h"
 #include "support/Placement.h"
 #include "support/ScratchMount.h"
@@ -68,8 +70,12 @@ private Q_SLOTS:
 
     void copyToFolder_data();
     void copyToFolder();
+    void copyAsksBeforeReplacing_data();
+    void copyAsksBeforeReplacing();
     void copyOntoItself_data();
     void copyOntoItself();
+    void specialFilesRefused_data();
+    void specialFilesRefused();
     void copyRefused_data();
     void copyRefused();
     void playbackHaltedBeforeDialog_data();
@@ -361,11 +367,12 @@ void TestMoveCopy::copyToFolder_data()
     QTest::newRow("one block") << qint64(2048) << false;
     QTest::newRow("one byte over a block") << qint64(2049) << false;
     QTest::newRow("a few megabytes") << qint64(3 * 1024 * 1024 + 5) << false;
-    QTest::newRow("over a longer file of that name") << qint64(2049) << true;
+    QTest::newRow("over a longer file of that name, Yes") << qint64(2049) << true;
 }
 
-// The copy is byte for byte, replaces a file of that name without a question, and leaves
-// the list as it was; the folder last entered stays the current one.
+// The copy is byte for byte, replaces a file of that name once the user agrees, and
+// leaves the list as it was; the folder last entered stays the current one. A short copy
+// shows no progress window.
 void TestMoveCopy::copyToFolder()
 {
     QFETCH(qint64, size);
@@ -378,9 +385,11 @@ void TestMoveCopy::copyToFolder()
         m_env->createFile(QStringLiteral("dest/") + fileName(12), QByteArray(10000, 'z'));
     ModalAnswerer answerer;
     answerer.answer(chooseFolder(destination));
+    if (overExistingFile)
+        answerer.answerButton(QStringLiteral("&Yes"));
     m_form->SBCopy->click();
     QVERIFY(answerer.waitAllAnswered());
-    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen().size(), overExistingFile ? 2 : 1);
     QCOMPARE(answerer.seen().at(0).title, QStringLiteral("Copy"));
     QVERIFY(contents(destination + u'/' + fileName(12)) == bytes);
     QVERIFY(contents(path(fileName(12))) == bytes);
@@ -388,6 +397,93 @@ void TestMoveCopy::copyToFolder()
     QCOMPARE(m_form->FileListBox1->ItemIndex(), 12);
     QCOMPARE(m_form->FileListBox1->TopIndex(), 7);
     QCOMPARE(QDir::currentPath(), destination);
+}
+
+void TestMoveCopy::copyAsksBeforeReplacing_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("Yes") << int(ClickFirst) << true;
+    QTest::newRow("No") << int(ClickSecond) << false;
+    QTest::newRow("Esc") << int(PressEscape) << false;
+}
+
+// A file of that name may be another take: the copy names it and its folder and asks,
+// and anything but Yes leaves both files as they were.
+void TestMoveCopy::copyAsksBeforeReplacing()
+{
+    QFETCH(int, action);
+    QFETCH(bool, replaced);
+    showFiles(3, 1);
+    const QByteArray bytes = contents(path(fileName(1)));
+    const QString destination = m_env->createFolder(QStringLiteral("dest"));
+    m_env->createFile(QStringLiteral("dest/") + fileName(1), "another take");
+    ModalAnswerer answerer;
+    answerer.answer(chooseFolder(destination));
+    answerer.answer([action](QWidget *modal) { act(modal, ModalAction(action)); });
+    m_form->SBCopy->click();
+    QVERIFY(answerer.waitAllAnswered());
+    QCOMPARE(answerer.seen().size(), 2);
+    QCOMPARE(answerer.seen().at(1).title, QStringLiteral("Confirm"));
+    QCOMPARE(answerer.seen().at(1).text,
+        QStringLiteral("Replace %1 in %2?").arg(fileName(1), destination));
+    QCOMPARE(entries(destination), QStringList { fileName(1) });
+    QCOMPARE(
+        contents(destination + u'/' + fileName(1)), replaced ? bytes : QByteArray("another take"));
+    QVERIFY(contents(path(fileName(1))) == bytes);
+}
+
+void TestMoveCopy::specialFilesRefused_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("kind");
+    const QStringList commands = { QStringLiteral("SBCopy"), QStringLiteral("SBMove") };
+    for (const QString &command : commands) {
+        for (const char *kind : { "named pipe", "link to /dev/zero", "folder" })
+            QTest::addRow("%s, %s", qPrintable(command.mid(2)), kind) << command << kind;
+    }
+}
+
+// The listed file became something else before OK: the window must not hang on a named
+// pipe nor copy /dev/zero until the disk is full; the message names what was refused.
+void TestMoveCopy::specialFilesRefused()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, kind);
+    showFiles(3, 1);
+    const QString source = path(fileName(1));
+    const QString destination = m_env->createFolder(QStringLiteral("dest"));
+    // Moves that stay on one volume rename whatever the entry is, so the move goes to another.
+    std::unique_ptr<ScratchMount> mount;
+    if (command == QLatin1String("SBMove")) {
+        mount = std::make_unique<ScratchMount>(destination, 1024 * 1024);
+        if (!mount->isMounted())
+            QSKIP(qPrintable(mount->whyNot()));
+    }
+    ModalAnswerer answerer;
+    answerer.answer([&](QWidget *modal) {
+        const QByteArray native = QFile::encodeName(source);
+        ::unlink(native.constData());
+        if (kind == QLatin1String("named pipe"))
+            ::mkfifo(native.constData(), 0600);
+        else if (kind == QLatin1String("folder"))
+            ::mkdir(native.constData(), 0700);
+        else
+            ::symlink("/dev/zero", native.constData());
+        chooseFolder(destination)(modal);
+    });
+    answerer.answerKey(Qt::Key_Return);
+    {
+        FileSizeCap cap(1024 * 1024);
+        m_form->findChild<TSpeedButton *>(command)->click();
+        QVERIFY(answerer.waitAllAnswered());
+    }
+    QCOMPARE(answerer.seen().size(), 2);
+    if (command == QLatin1String("SBCopy"))
+        QCOMPARE(answerer.seen().at(1).text, source + QStringLiteral(" is not a regular file."));
+    else
+        QCOMPARE(answerer.seen().at(1).text, QStringLiteral("Couldn't move file!"));
+    QVERIFY(entries(destination).isEmpty());
 }
 
 void TestMoveCopy::copyOntoItself_data()
@@ -436,9 +532,11 @@ void TestMoveCopy::copyRefused_data()
                                       << "File access denied.";
     QTest::newRow("disk full") << "full"
                                << "I/O error 28.";
+    QTest::newRow("disk full, over a file of that name") << "full over"
+                                                         << "I/O error 28.";
 }
 
-// The error box reports the failure; what was written so far stays, the source is whole.
+// The error box reports the failure; the destination folder is as it was, the source whole.
 void TestMoveCopy::copyRefused()
 {
     QFETCH(QString, cause);
@@ -449,28 +547,32 @@ void TestMoveCopy::copyRefused()
     const QString destination = m_env->createFolder(QStringLiteral("dest"));
     std::unique_ptr<ScratchMount> mount;
     std::unique_ptr<DroppedFileRights> rights;
-    if (cause == QLatin1String("full")) {
+    const bool over = cause == QLatin1String("full over");
+    if (cause.startsWith(QLatin1String("full"))) {
         mount = std::make_unique<ScratchMount>(destination, 64 * 1024);
         if (!mount->isMounted())
             QSKIP(qPrintable(mount->whyNot()));
+        if (over)
+            m_env->createFile(QStringLiteral("dest/") + fileName(1), "an older take");
     } else {
         if (!protect(destination, rights))
             QSKIP("permission bits do not apply to this process");
     }
     ModalAnswerer answerer;
     answerer.answer(chooseFolder(destination));
+    if (over)
+        answerer.answerButton(QStringLiteral("&Yes"));
     answerer.answerKey(Qt::Key_Return);
     m_form->SBCopy->click();
     QVERIFY(answerer.waitAllAnswered());
     rights.reset();
-    QCOMPARE(answerer.seen().size(), 2);
-    QCOMPARE(answerer.seen().at(1).title, QStringLiteral("Tunewren"));
-    QCOMPARE(answerer.seen().at(1).text, message);
+    QCOMPARE(answerer.seen().size(), over ? 3 : 2);
+    QCOMPARE(answerer.seen().last().title, QStringLiteral("Tunewren"));
+    QCOMPARE(answerer.seen().last().text, message);
     QVERIFY(contents(path(fileName(1))) == bytes);
-    if (cause == QLatin1String("full")) {
-        const QByteArray written = contents(destination + u'/' + fileName(1));
-        QVERIFY(!written.isEmpty() && written.size() < bytes.size());
-        QVERIFY(bytes.startsWith(written));
+    if (over) {
+        QCOMPARE(entries(destination), QStringList { fileName(1) });
+        QCOMPARE(contents(destination + u'/' + fileName(1)), QByteArray("an older take"));
     } else {
         QVERIFY(entries(destination).isEmpty());
     }

@@ -10,6 +10,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/types.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -22,6 +23,7 @@ constexpr const char *kFamilyNames[FamilyCount]
 constexpr int kMaxFaults = 4;
 constexpr int kMaxTrackedFd = 65536;
 constexpr size_t kMaxWatch = 4096;
+constexpr int kMaxHoldMs = 30'000;
 
 struct Fault {
     std::atomic<int> family { -1 };
@@ -32,6 +34,10 @@ struct Fault {
 Fault g_faults[kMaxFaults];
 std::atomic<int> g_counts[FamilyCount];
 std::atomic<int> g_fired { 0 };
+std::atomic<int> g_holdFamily { -1 };
+std::atomic<int> g_holdNth { 0 };
+std::atomic<bool> g_holding { false };
+std::atomic<bool> g_released { true };
 // Descriptors opened on a watched path: their reads, writes, flushes and closes count.
 std::atomic<unsigned char> g_tracked[kMaxTrackedFd];
 // The watched text. Each change goes to a fresh slot that is published whole, so that a
@@ -75,10 +81,23 @@ void track(int fd, bool on)
         g_tracked[fd].store(on ? 1 : 0, std::memory_order_release);
 }
 
+void holdIfAsked(Family family, int n)
+{
+    if (g_holdFamily.load() != family || g_holdNth.load() != n)
+        return;
+    g_holding.store(true);
+    // Never for good: a test that fails to release the call fails instead of hanging.
+    const struct timespec pause = { 0, 1'000'000 };
+    for (int waited = 0; !g_released.load() && waited < kMaxHoldMs; ++waited)
+        ::nanosleep(&pause, nullptr);
+    g_holding.store(false);
+}
+
 /// Counts a call of @p family and tells whether it fails; the errno to give goes to @p error.
 bool failsNow(Family family, int *error)
 {
     const int n = g_counts[family].fetch_add(1) + 1;
+    holdIfAsked(family, n);
     for (Fault &fault : g_faults) {
         if (fault.family.load() != family)
             continue;
@@ -200,6 +219,7 @@ void faultinject_arm(const char *family, int nth, int error)
 
 void faultinject_reset(void)
 {
+    faultinject_release();
     for (Fault &fault : g_faults)
         fault.family.store(-1);
     for (auto &count : g_counts)
@@ -216,6 +236,29 @@ int faultinject_count(const char *family)
 int faultinject_fired(void)
 {
     return g_fired.load();
+}
+
+void faultinject_hold(const char *family, int nth)
+{
+    const int which = familyOf(family);
+    if (which < 0) {
+        std::fprintf(stderr, "faultinject: no call family \"%s\"\n", family ? family : "");
+        std::abort();
+    }
+    g_released.store(false);
+    g_holdNth.store(nth);
+    g_holdFamily.store(which);
+}
+
+void faultinject_release(void)
+{
+    g_holdFamily.store(-1);
+    g_released.store(true);
+}
+
+int faultinject_holding(void)
+{
+    return g_holding.load() ? 1 : 0;
 }
 
 // The calls themselves.

@@ -36,6 +36,16 @@ int faultinject_count(const char *family);
 /// How many calls were made to fail since the last reset.
 int faultinject_fired(void);
 
+/// Makes the @p nth counted call of @p family wait, before it runs, until
+/// faultinject_release(): a disk that stalls, for a test that must catch an operation in
+/// the middle. One hold at a time; faultinject_reset() lets it go too, and no call is held
+/// longer than 30 seconds.
+void faultinject_hold(const char *family, int nth);
+/// Lets the held call go on.
+void faultinject_release(void);
+/// Whether a call is waiting in the hold now.
+int faultinject_holding(void);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,16 +1,45 @@
 // The Delete, Rename, Move and Copy commands of the main window.
 #include "app/mainform/MainForm.h"
 
+#include "commands/BackgroundTransfer.h"
 #include "commands/Copyform.h"
 #include "commands/PathParts.h"
 #include "commands/Rename.h"
 #include "platform/browsers/DirectoryListBox.h"
 #include "platform/browsers/FileListBox.h"
+#include "platform/files/CopyProgress.h"
 #include "platform/files/FileOperations.h"
 #include "platform/files/NativeName.h"
 #include "platform/forms/MessageDialog.h"
 
 #include <QLineEdit>
+
+namespace {
+
+/// Copies @p source into @p folder (no closing "/"), asking before it replaces a file there.
+void copyInto(QWidget *owner, const QString &source, const QString &folder)
+{
+    const QString name = PathParts::split(source).name;
+    const QString destination = folder + QLatin1Char('/') + name;
+    // A file of that name may be a different recording: it goes only when the user says so,
+    // and one that turns up while the copy runs is never replaced.
+    FileOperations::Existing existing = FileOperations::KeepExisting;
+    if (FileOperations::WouldReplace(source, destination)) {
+        const QString question
+            = QStringLiteral("Replace %1 in %2?")
+                  .arg(NativeName::forDisplay(name),
+                      NativeName::forDisplay(folder.isEmpty() ? QStringLiteral("/") : folder));
+        if (MessageDlg(question, mtConfirmation) != mrYes)
+            return;
+        existing = FileOperations::ReplaceExisting;
+    }
+    BackgroundTransfer::run(
+        owner, QStringLiteral("Copy"), NativeName::forDisplay(name), [&](CopyProgress &progress) {
+            (void)FileOperations::CopyFileInBlocks(source, destination, existing, &progress);
+        });
+}
+
+} // namespace
 
 QString TMainForm::selectedFileOrSay(const QString &nothingSelected)
 {
@@ -92,7 +121,14 @@ void TMainForm::SBMoveClick(QObject *)
             QString folder = MoveForm.DirectoryListBox1->Directory();
             if (!folder.endsWith(QLatin1Char('/')))
                 folder += QLatin1Char('/');
-            if (!FileOperations::MoveFile(parts.folder + parts.name, folder + parts.name))
+            // A move to another volume copies the bytes, which may take a while.
+            bool moved = false;
+            const bool cancelled = BackgroundTransfer::run(this, QStringLiteral("Move"),
+                NativeName::forDisplay(parts.name), [&](CopyProgress &progress) {
+                    moved = FileOperations::MoveFile(
+                        parts.folder + parts.name, folder + parts.name, &progress);
+                });
+            if (!moved && !cancelled)
                 MessageDlg(QStringLiteral("Couldn't move file!"), mtError);
         }
     }
@@ -116,8 +152,7 @@ void TMainForm::SBCopyClick(QObject *)
             QString folder = MoveForm.DirectoryListBox1->Directory();
             if (folder.endsWith(QLatin1Char('/')))
                 folder.chop(1);
-            const QString destination = folder + QLatin1Char('/') + PathParts::split(source).name;
-            FileOperations::CopyFileInBlocks(source, destination);
+            copyInto(this, source, folder);
         }
     }
     FileListBox1->repaintNow();

@@ -60,6 +60,12 @@ QString EInOutError::messageForCode(int code)
     }
 }
 
+EInOutError EInOutError::notRegularFile(const QString &path)
+{
+    return EInOutError(
+        IoErrorCode::NotRegularFile, QStringLiteral("%1 is not a regular file").arg(path));
+}
+
 EInOutError EInOutError::fromErrno(int err, const QString &path)
 {
     switch (err) {

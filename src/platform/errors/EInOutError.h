@@ -14,6 +14,8 @@ public:
     /// AccessDenied; anything else is "I/O error errno", whatever its number. @p path lets a
     /// missing file be told apart from a missing folder.
     static EInOutError fromErrno(int err, const QString &path = QString());
+    /// NotRegularFile, naming @p path: "<path> is not a regular file".
+    static EInOutError notRegularFile(const QString &path);
 
     int ErrorCode() const noexcept { return m_code; }
 

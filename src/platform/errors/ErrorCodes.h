@@ -12,6 +12,9 @@ inline constexpr int SharingViolation = 32;
 inline constexpr int ReadBeyondEndOfFile = 100;
 inline constexpr int DiskFull = 101;
 inline constexpr int InvalidNumericInput = 106;
+/// The program's own refusal to read a source that is not a regular file (a named pipe,
+/// a device, a folder); no system number stands for it.
+inline constexpr int NotRegularFile = 1000;
 } // namespace IoErrorCode
 
 /// The codes of a program start that failed (ELaunchError), one for each row of the

@@ -54,7 +54,7 @@ void FileOperations::DeleteFile(const QString &path)
         throw EInOutError::fromErrno(errno, path);
 }
 
-bool FileOperations::MoveFile(const QString &from, const QString &to)
+bool FileOperations::MoveFile(const QString &from, const QString &to, CopyProgress *progress)
 {
     const QByteArray source = NativeName::toNative(from);
     const QByteArray target = NativeName::toNative(to);
@@ -65,7 +65,7 @@ bool FileOperations::MoveFile(const QString &from, const QString &to)
         return true;
     const int error = RenameNoReplace(source, target);
     if (error == EXDEV)
-        return moveAcrossVolumes(source, target);
+        return moveAcrossVolumes(source, target, progress);
     return error == 0;
 }
 

@@ -4,6 +4,7 @@
 
 class QByteArray;
 class QString;
+struct CopyProgress;
 
 /// The file operations behind the file commands. None of them ever replaces a file the
 /// user did not name, and each is either done or reported.
@@ -18,14 +19,32 @@ public:
     /// Moves the file at @p from to @p to, which may lie in another folder or on another
     /// volume. Returns false, with the file left where it was, when anything exists at
     /// @p to or the system refuses. A target naming the very same entry counts as done.
-    static bool MoveFile(const QString &from, const QString &to);
+    /// Across volumes only a regular file moves, and @p progress, when given, follows the
+    /// copy and can cancel it (false then, with the file where it was).
+    static bool MoveFile(const QString &from, const QString &to, CopyProgress *progress = nullptr);
 
-    /// Copies the bytes of @p source into @p destination, which is created or emptied, in
-    /// blocks of CopyBlockSize. Raises EInOutError at the first refused open, read, write or
-    /// close; IoErrorCode::SharingViolation, before anything is touched, when @p destination names
-    /// the source itself; IoErrorCode::DiskFull ("Disk full") when a write takes fewer bytes than
-    /// given. What was written before a failure stays in the destination.
-    static void CopyFileInBlocks(const QString &source, const QString &destination);
+    /// What a copy does with a file already at its destination.
+    enum Existing {
+        ReplaceExisting, ///< the copy takes its place, keeping its permissions
+        KeepExisting, ///< the copy is refused (EEXIST), also for a file that turns up meanwhile
+    };
+
+    /// Copies the bytes of @p source, which must be a regular file, to @p destination in
+    /// blocks of CopyBlockSize. The bytes go to a hidden file beside the destination, are
+    /// flushed and only then take the destination's name, so the destination folder holds
+    /// either what it held before or the whole copy. Raises EInOutError at the first refused
+    /// step (the temporary file is then gone); IoErrorCode::NotRegularFile for a source that
+    /// is no regular file; IoErrorCode::SharingViolation, before anything is touched, when
+    /// @p destination names the source itself; IoErrorCode::DiskFull ("Disk full") when a
+    /// write takes fewer bytes than given. @p progress, when given, is kept up to date and
+    /// asked after every block whether to stop; false means the copy was cancelled and
+    /// left nothing behind.
+    [[nodiscard]] static bool CopyFileInBlocks(const QString &source, const QString &destination,
+        Existing existing = ReplaceExisting, CopyProgress *progress = nullptr);
+
+    /// Whether a copy of @p source to @p destination would take the place of something
+    /// there: true for any entry but the source itself, which the copy refuses instead.
+    static bool WouldReplace(const QString &source, const QString &destination);
 
     /// Renames @p from to @p to only if nothing exists at @p to: 0 or the errno. Falls back
     /// to RenameByLink() where the file system cannot refuse within the rename itself.
@@ -35,5 +54,6 @@ public:
     static int RenameByLink(const QByteArray &from, const QByteArray &to);
 
 private:
-    static bool moveAcrossVolumes(const QByteArray &from, const QByteArray &to);
+    static bool moveAcrossVolumes(
+        const QByteArray &from, const QByteArray &to, CopyProgress *progress);
 };

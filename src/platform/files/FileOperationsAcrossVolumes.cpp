@@ -1,12 +1,14 @@
 #include "platform/files/FileOperations.h"
 
+#include "platform/files/CopyProgress.h"
+#include "platform/files/RegularFile.h"
+#include "platform/files/TemporaryFile.h"
 #include "platform/posix/RetryingIo.h"
 #include "platform/posix/UniqueFd.h"
 
 #include <QByteArray>
 
 #include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -16,32 +18,13 @@ namespace {
 
 constexpr size_t MoveBufferSize = 64 * 1024;
 
-/// Removes a file created under a temporary name unless it has been given its final name.
-class TemporaryName {
-public:
-    explicit TemporaryName(QByteArray path)
-        : m_path(std::move(path))
-    {
-    }
-    ~TemporaryName()
-    {
-        if (!m_path.isEmpty())
-            ::unlink(m_path.constData());
-    }
-    TemporaryName(const TemporaryName &) = delete;
-    TemporaryName &operator=(const TemporaryName &) = delete;
-
-    const QByteArray &path() const { return m_path; }
-    void keep() { m_path.clear(); }
-
-private:
-    QByteArray m_path;
-};
-
-bool copyContents(int in, int out)
+/// Copies what is left of @p in to @p out; false on a refused step or when cancelled.
+bool copyContents(int in, int out, CopyProgress *progress)
 {
     const auto buffer = std::make_unique<char[]>(MoveBufferSize);
     for (;;) {
+        if (progress && progress->cancelled)
+            return false;
         const ssize_t got = readRetrying(in, buffer.get(), MoveBufferSize);
         if (got < 0)
             return false;
@@ -49,24 +32,9 @@ bool copyContents(int in, int out)
             return true;
         if (!writeAll(out, buffer.get(), size_t(got)))
             return false;
+        if (progress)
+            progress->done += got;
     }
-}
-
-QByteArray folderOf(const QByteArray &path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    if (slash < 0)
-        return QByteArrayLiteral(".");
-    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
-}
-
-void flushFolder(const QByteArray &folder)
-{
-    // Makes the new name itself durable on a stick pulled right after the move; a file
-    // system that cannot flush a folder has nothing more to lose here.
-    UniqueFd dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.isOpen())
-        ::fsync(dir.get());
 }
 
 } // namespace
@@ -74,11 +42,14 @@ void flushFolder(const QByteArray &folder)
 // Another volume cannot take the file by a rename, so the bytes travel: into a fresh name
 // in the target folder, flushed, given the final name without replacing anything, and only
 // then is the source removed. Any failure on the way leaves the source as the only copy.
-bool FileOperations::moveAcrossVolumes(const QByteArray &from, const QByteArray &to)
+bool FileOperations::moveAcrossVolumes(
+    const QByteArray &from, const QByteArray &to, CopyProgress *progress)
 {
+    // Only plain files travel: copying would turn a symbolic link into a file, and a named
+    // pipe or a device has no end to copy.
+    UniqueFd in;
     struct stat source;
-    // Only plain files travel: copying would turn a symbolic link into a file.
-    if (::lstat(from.constData(), &source) != 0 || !S_ISREG(source.st_mode))
+    if (RegularFile::openForReading(from, RegularFile::RefuseLinks, in, source) != 0)
         return false;
     // Refuses an existing name before copying what may be gigabytes; the final rename
     // refuses again for a name that turns up meanwhile.
@@ -86,28 +57,22 @@ bool FileOperations::moveAcrossVolumes(const QByteArray &from, const QByteArray 
     if (::lstat(to.constData(), &existing) == 0 || errno != ENOENT)
         return false;
 
-    UniqueFd in(::open(from.constData(), O_RDONLY | O_CLOEXEC));
-    if (!in.isOpen())
+    TemporaryFile copy(to);
+    if (!copy.isOpen())
         return false;
-    QByteArray pattern = folderOf(to) + "/.tunewren-XXXXXX";
-    UniqueFd out(::mkostemp(pattern.data(), O_CLOEXEC));
-    if (!out.isOpen())
-        return false;
-    TemporaryName temporary(pattern);
-
-    if (!copyContents(in.get(), out.get()))
+    if (progress)
+        progress->total = source.st_size;
+    if (!copyContents(in.get(), copy.fd(), progress))
         return false;
     // A moved file keeps its permissions and times where the target file system can hold
     // them (FAT cannot, and that is no reason to fail).
-    ::fchmod(out.get(), source.st_mode & 07777);
+    ::fchmod(copy.fd(), source.st_mode & 07777);
     const struct timespec times[2] = { source.st_atim, source.st_mtim };
-    ::futimens(out.get(), times);
-    if (::fsync(out.get()) != 0 || out.close() != 0)
+    ::futimens(copy.fd(), times);
+    if (copy.flushAndClose() != 0 || (progress && progress->cancelled))
         return false;
-    if (RenameNoReplace(temporary.path(), to) != 0)
+    if (copy.commit(false) != 0)
         return false;
-    temporary.keep();
-    flushFolder(folderOf(to));
 
     if (::unlink(from.constData()) != 0) {
         // The source cannot go, so the move did not happen: take the copy back.

@@ -2,7 +2,10 @@
 
 #include "platform/errors/EInOutError.h"
 #include "platform/errors/ErrorCodes.h"
+#include "platform/files/CopyProgress.h"
 #include "platform/files/NativeName.h"
+#include "platform/files/RegularFile.h"
+#include "platform/files/TemporaryFile.h"
 #include "platform/posix/RetryingIo.h"
 #include "platform/posix/UniqueFd.h"
 
@@ -25,56 +28,83 @@ bool sameFile(const struct stat &a, const struct stat &b)
 
 } // namespace
 
-void FileOperations::CopyFileInBlocks(const QString &source, const QString &destination)
+bool FileOperations::WouldReplace(const QString &source, const QString &destination)
+{
+    const QByteArray there = NativeName::toNative(destination);
+    struct stat entry;
+    if (::lstat(there.constData(), &entry) != 0)
+        return false;
+    struct stat target;
+    struct stat from;
+    return ::stat(there.constData(), &target) != 0
+        || ::stat(NativeName::toNative(source).constData(), &from) != 0 || !sameFile(target, from);
+}
+
+bool FileOperations::CopyFileInBlocks(
+    const QString &source, const QString &destination, Existing existing, CopyProgress *progress)
 {
     const QByteArray sourceName = NativeName::toNative(source);
     const QByteArray destinationName = NativeName::toNative(destination);
 
     // Read-only: the copy never writes to its source, and a write-protected file copies.
-    UniqueFd in(::open(sourceName.constData(), O_RDONLY | O_CLOEXEC));
-    if (!in.isOpen())
-        throw EInOutError::fromErrno(errno, source);
+    UniqueFd in;
     struct stat from;
-    if (::fstat(in.get(), &from) != 0)
-        throw EInOutError::fromErrno(errno, source);
+    const int opened = RegularFile::openForReading(sourceName, RegularFile::FollowLinks, in, from);
+    if (opened == RegularFile::NotRegular)
+        throw EInOutError::notRegularFile(source);
+    if (opened != 0)
+        throw EInOutError::fromErrno(opened, source);
 
-    // Nothing here stops a second open of the source for writing, and emptying the
-    // destination would then wipe the source. So the destination is compared with the
-    // source before it is created or emptied, by identity, which also catches a hard link
-    // and a symbolic link. This first look lets a read-only source be refused as itself
-    // rather than as a protected file.
-    struct stat existing;
-    if (::stat(destinationName.constData(), &existing) == 0 && sameFile(existing, from))
+    // Copying a file onto itself would at best change nothing; it is refused by identity,
+    // which also catches a hard link, a symbolic link and another spelling of the path.
+    struct stat there;
+    const bool replacing = ::stat(destinationName.constData(), &there) == 0;
+    if (replacing && sameFile(there, from))
         throw EInOutError(IoErrorCode::SharingViolation);
-    // Opened without truncation so that the file actually opened can be checked once more
-    // (the name may have changed hands since the look above) before it is emptied.
-    UniqueFd out(::open(destinationName.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
-    if (!out.isOpen())
+    if (replacing && S_ISDIR(there.st_mode))
+        throw EInOutError::fromErrno(EISDIR, destination);
+    // The rename at the end would replace a write-protected file as readily as any other,
+    // but the user protected it: it is still refused, as writing into it would be.
+    if (replacing && S_ISREG(there.st_mode)) {
+        UniqueFd probe(::open(destinationName.constData(), O_WRONLY | O_CLOEXEC | O_NONBLOCK));
+        if (!probe.isOpen())
+            throw EInOutError::fromErrno(errno, destination);
+    }
+
+    TemporaryFile copy(destinationName);
+    if (!copy.isOpen())
         throw EInOutError::fromErrno(errno, destination);
-    struct stat opened;
-    if (::fstat(out.get(), &opened) != 0)
-        throw EInOutError::fromErrno(errno, destination);
-    if (sameFile(opened, from))
-        throw EInOutError(IoErrorCode::SharingViolation);
-    if (::ftruncate(out.get(), 0) != 0)
-        throw EInOutError::fromErrno(errno, destination);
+    // A replaced file keeps its permissions, as it did when it was written over in place.
+    if (replacing && S_ISREG(there.st_mode))
+        (void)::fchmod(copy.fd(), there.st_mode & 07777);
+    if (progress)
+        progress->total = from.st_size;
 
     std::array<char, CopyBlockSize> buffer;
     ssize_t read;
     do {
+        if (progress && progress->cancelled)
+            return false;
         read = readRetrying(in.get(), buffer.data(), buffer.size());
         if (read < 0)
             throw EInOutError::fromErrno(errno, source);
-        const ssize_t written = writeOnce(out.get(), buffer.data(), size_t(read));
+        const ssize_t written = writeOnce(copy.fd(), buffer.data(), size_t(read));
         if (written < 0)
             throw EInOutError::fromErrno(errno, destination);
         // The system took only part of the block without saying why: the disk is full.
         if (written != read)
             throw EInOutError(IoErrorCode::DiskFull);
+        if (progress)
+            progress->done += written;
     } while (read != 0);
 
     if (const int error = in.close())
         throw EInOutError::fromErrno(error, source);
-    if (const int error = out.close())
+    if (const int error = copy.flushAndClose())
         throw EInOutError::fromErrno(error, destination);
+    if (progress && progress->cancelled)
+        return false;
+    if (const int error = copy.commit(existing == ReplaceExisting))
+        throw EInOutError::fromErrno(error, destination);
+    return true;
 }

@@ -1,0 +1,60 @@
+#include "commands/BackgroundTransfer.h"
+
+#include "commands/ProgressForm.h"
+#include "platform/files/CopyProgress.h"
+
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+
+#include <exception>
+#include <thread>
+
+// A thread per run, not a pool: a new thread starts with the file rights of the one that
+// made it, so the work meets the same permissions as the command that asked for it.
+bool BackgroundTransfer::run(QWidget *owner, const QString &caption, const QString &fileName,
+    const std::function<void(CopyProgress &)> &work)
+{
+    CopyProgress progress;
+    std::exception_ptr failure;
+    bool finished = false; // touched on this thread only
+    QPointer<TProgressForm> window;
+    QEventLoop loop;
+    QObject relay; // receives the worker's news on this thread
+
+    std::thread worker([&] {
+        try {
+            work(progress);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        QMetaObject::invokeMethod(
+            &relay,
+            [&] {
+                finished = true;
+                if (window) {
+                    window->setModalResult(mrOk);
+                    window->closeIfResultSet();
+                }
+                loop.quit();
+            },
+            Qt::QueuedConnection);
+    });
+
+    QTimer::singleShot(QuietMs, &relay, [&] {
+        if (finished)
+            return;
+        TProgressForm form(owner, caption, fileName, progress);
+        window = &form;
+        // Cancel, Escape and the close box all end the window with another result.
+        if (form.ShowModal() != mrOk)
+            progress.cancelled = true;
+    });
+    // What the user does meanwhile waits (the progress window, once up, takes it), so no
+    // other command can start while this one runs.
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+    if (failure)
+        std::rethrow_exception(failure);
+    return progress.cancelled;
+}

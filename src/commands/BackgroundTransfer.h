@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+struct CopyProgress;
+
+/// Runs a copy or a move on a thread of its own so that the window stays alive: the
+/// event loop goes on (painting, timers; the user's input waits), and once the work has
+/// taken longer than QuietMs a modal TProgressForm shows how far it is and offers Cancel.
+class BackgroundTransfer {
+public:
+    /// Work shorter than this shows no window at all.
+    static constexpr int QuietMs = 500;
+
+    /// Runs @p work, which reports to and is cancelled through the CopyProgress it gets,
+    /// and returns once it has ended. An exception it raises is raised again here, on the
+    /// calling thread. Returns whether the user cancelled.
+    static bool run(QWidget *owner, const QString &caption, const QString &fileName,
+        const std::function<void(CopyProgress &)> &work);
+};
