@@ -135,7 +135,8 @@ void TMainForm::createBrowsers()
 
     DriveComboBox1 = new TDriveComboBox(RzPanel5);
     DriveComboBox1->setObjectName(QStringLiteral("DriveComboBox1"));
-    DriveComboBox1->setGeometry(0, 8, 177, 22);
+    // As wide as the box that holds it, so that its right edge is not cut off.
+    DriveComboBox1->setGeometry(0, 8, RzPanel5->width(), 22);
 
     FileListBox1 = new TFileListBox(RzPanel3);
     FileListBox1->setObjectName(QStringLiteral("FileListBox1"));

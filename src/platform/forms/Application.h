@@ -22,7 +22,8 @@ public:
     static void ShowException(const QString &message);
 
     /// The font every window is laid out for: Arial (or its metric twin Liberation Sans),
-    /// regular, @p pixelSize pixels high whatever the screen's density.
+    /// regular, @p pixelSize pixels high at a scale of 1; Qt's high-DPI scaling enlarges it
+    /// with the rest of the layout.
     static QFont windowFont(int pixelSize = 13);
 
     /// Sets the fonts and looks every window of the program shares. Call once after

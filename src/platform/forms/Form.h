@@ -8,7 +8,8 @@ class QAbstractButton;
 
 /// A window shown modally by the command that needs it. Enter presses its default button,
 /// Escape its cancel button (nothing when it has none), and the close box ends it with
-/// Cancel. Laid out in pixels for Arial 13 px, never rescaled.
+/// Cancel. Laid out in pixels for Arial 13 px; the desktop's scale factor (Qt's high-DPI
+/// scaling) enlarges the whole layout evenly.
 class TForm : public QDialog {
     Q_OBJECT
 public:

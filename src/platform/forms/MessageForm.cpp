@@ -1,5 +1,7 @@
 #include "platform/forms/MessageForm.h"
 
+#include "platform/controls/Pictures.h"
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -14,18 +16,18 @@ namespace {
 
 struct KindLook {
     QString caption;
-    QStyle::StandardPixmap icon;
+    QString picture;
 };
 
 KindLook lookOf(TMsgDlgType type)
 {
     switch (type) {
     case mtInformation:
-        return { QStringLiteral("Information"), QStyle::SP_MessageBoxInformation };
+        return { QStringLiteral("Information"), QStringLiteral("message-information") };
     case mtError:
-        return { QStringLiteral("Error"), QStyle::SP_MessageBoxCritical };
+        return { QStringLiteral("Error"), QStringLiteral("message-error") };
     case mtConfirmation:
-        return { QStringLiteral("Confirm"), QStyle::SP_MessageBoxQuestion };
+        return { QStringLiteral("Confirm"), QStringLiteral("message-question") };
     }
     return {};
 }
@@ -44,10 +46,9 @@ TMessageForm::TMessageForm(const QString &text, TMsgDlgType type, QWidget *paren
     auto *icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("MessageIcon"));
     const int iconSize = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
-    // Drawn for the screen's pixel density, so that the icon stays sharp when scaled.
-    icon->setPixmap(style()
-                        ->standardIcon(look.icon, nullptr, this)
-                        .pixmap(QSize(iconSize, iconSize), qApp->devicePixelRatio()));
+    // Our own drawing rather than the style's bitmap, which comes in one small size and
+    // would blur when enlarged for the style's icon size or a scaled screen.
+    icon->setPixmap(Pictures::pixmap(look.picture, QSize(iconSize, iconSize)));
     icon->setAlignment(Qt::AlignTop);
     icon->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
