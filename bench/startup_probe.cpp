@@ -56,6 +56,13 @@ private:
 
 void installProbe()
 {
+    // With STARTUP_PHASES set, also the time until the application object exists: what
+    // the loader and static initialisation took, before any of the program's own work.
+    if (std::getenv("STARTUP_PHASES")) {
+        const char *start = std::getenv("STARTUP_T0");
+        const double elapsed = start ? (secondsNow() - std::strtod(start, nullptr)) * 1000 : -1;
+        std::fprintf(stderr, "application object after %.2f ms\n", elapsed);
+    }
     qApp->installEventFilter(new FirstFrameProbe(qApp));
 }
 
