@@ -86,7 +86,7 @@ for size in 32 48 64 128 256; do
   file -b "$png" | grep -q "PNG image data, $size x $size" || fail "no $size x $size icon"
 done
 grep -qx "Icon=$app_id" "$usr/share/applications/$app_id.desktop" || fail "wrong Icon= entry"
-grep -qx "Exec=tunewren" "$usr/share/applications/$app_id.desktop" || fail "wrong Exec= entry"
+grep -qxE "Exec=tunewren( %f)?" "$usr/share/applications/$app_id.desktop" || fail "wrong Exec= entry"
 desktop-file-validate "$usr/share/applications/$app_id.desktop"
 appstreamcli validate --no-net "$usr/share/metainfo/$app_id.metainfo.xml" >/dev/null ||
   fail "appstreamcli rejects the metainfo file"
