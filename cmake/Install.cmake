@@ -16,6 +16,14 @@ set(TUNEWREN_ICON_SIZES 32 48 64 128 256)
 # loader looks nowhere else: no look-ups beside the program at every start, and no
 # library ever taken from a folder a user can write to.
 set_target_properties(tunewren PROPERTIES INSTALL_RPATH "")
+# A stripped install (the package's) also drops the compiler's version note, as Debian's
+# own packages do.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+      \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/tunewren\"
+      COMMAND_ERROR_IS_FATAL ANY)
+  endif()")
 
 set(icon_folder ${PROJECT_BINARY_DIR}/hicolor-icons)
 set(icon_bitmaps)
