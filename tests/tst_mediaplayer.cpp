@@ -428,6 +428,7 @@ void TestMediaPlayer::badFiles_data()
         << "missing folder" << QByteArray() << "does not exist";
     QTest::newRow("folder") << "folder" << QByteArray() << "folder";
     QTest::newRow("named pipe") << "fifo" << QByteArray() << "not a regular file";
+    QTest::newRow("link to /dev/zero") << "zero" << QByteArray() << "not a regular file";
 }
 
 void TestMediaPlayer::badFiles()
@@ -447,6 +448,8 @@ void TestMediaPlayer::badFiles()
         m_env->createFolder(QStringLiteral("bad.wav"));
     } else if (kind == QLatin1String("fifo")) {
         QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    } else if (kind == QLatin1String("zero")) {
+        QVERIFY(::symlink("/dev/zero", QFile::encodeName(path).constData()) == 0);
     }
 
     // A file that was open before is closed by the failed open, with its notice.
