@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -28,6 +29,9 @@ namespace {
 constexpr int kRate = 44100;
 constexpr int kChannels = 2;
 constexpr int kNoticeTimeoutMs = 3000;
+// The disk driver writes in real time from a thread of its own: on a loaded machine the
+// recording can trail the notices by seconds.
+constexpr int kRecordingTimeoutMs = 10000;
 
 using Frames = std::vector<float>;
 
@@ -115,6 +119,9 @@ void TestPlaybackOutput::initTestCase()
     m_outputPath = m_outputDir.filePath(QStringLiteral("device.raw"));
     qputenv("SDL_AUDIODRIVER", "disk");
     qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(m_outputPath));
+    // The disk driver starts its file afresh whenever the device opens: it must stay open
+    // for as long as the cases compare what it wrote, however slow the machine.
+    AudioOutput::instance().setIdleRelease(std::chrono::hours(1));
     TMediaPlayer player;
     player.Open(); // the device alone
     const SDL_AudioSpec &device = AudioOutput::instance().deviceFormat();
@@ -167,7 +174,7 @@ Frames TestPlaybackOutput::recordedWith(const Frames &file, int count) const
             return found.size() >= count
                 && qsizetype(out.size()) / kChannels >= found.last() + fileFrames + period;
         },
-        kNoticeTimeoutMs);
+        kRecordingTimeoutMs);
     return out;
 }
 
@@ -277,7 +284,7 @@ void TestPlaybackOutput::loopIsSampleExact()
     const QString path = makeWav(QStringLiteral("seam.wav"), frames);
     const Frames file = WavFixture::read(path);
     QCOMPARE(qsizetype(file.size()), qsizetype(frames) * kChannels);
-    BusyThreads load(busyThreads);
+    auto load = std::make_unique<BusyThreads>(busyThreads);
     QSignalSpy notices(m_player.get(), &TMediaPlayer::Notify);
     QSignalSpy passEnds(m_player.get(), &TMediaPlayer::PassEnded);
     connect(m_player.get(), &TMediaPlayer::PassEnded, this, [&] {
@@ -290,6 +297,7 @@ void TestPlaybackOutput::loopIsSampleExact()
     m_player->Open();
     m_player->Play();
     QVERIFY(notices.wait(20000));
+    load.reset(); // the recording is checked on a machine no busier than it was
     QCOMPARE(notices.count(), 1);
     QCOMPARE(m_player->Mode(), int(mpStopped));
     // However late the UI thread was, the play ends at the end of a pass.

@@ -102,9 +102,10 @@ void AudioSource::play(AudioOutput &output)
         from = 0;
     if (!restartAt(from))
         return;
-    // Enough for the first two device periods, so that the next callback finds sound
-    // even if the decoder thread is slow to wake; the decoder fills the rest.
-    decode(std::size_t(m_spec.samples) * 2);
+    // Half the ring (0.19 s at 44.1 kHz), read here in well under a millisecond: the
+    // callback then has sound for many periods even when a busy machine is slow to run
+    // the decoder thread, which fills the rest.
+    decode(m_ring->capacity() / 2);
     {
         AudioOutput::DeviceLock deviceLock(output);
         m_startFrame = from;
@@ -198,30 +199,32 @@ std::size_t AudioSource::render(float *out, std::size_t frames, Wants *wants)
     const std::size_t channels = std::size_t(m_spec.channels);
     std::size_t done = 0;
     while (done < frames) {
-        std::size_t want = frames - done;
+        // The frames first, then the pass ends: the decoder puts a pass's end in the queue
+        // before the frames of the next pass in the ring, so every end among the frames
+        // seen here is seen too.
+        const std::size_t available = m_ring->readable();
         std::uint64_t passEnd = 0;
         const bool wrapped = m_passEnds.peek(&passEnd);
         const quint64 consumed = m_consumed.load(std::memory_order_relaxed);
-        if (wrapped)
-            want = passEnd > consumed ? std::min<quint64>(want, passEnd - consumed) : 0;
+        std::size_t want = std::min(frames - done, available);
+        const bool reachesEnd = wrapped && (passEnd <= consumed || passEnd - consumed <= want);
+        if (reachesEnd)
+            want = passEnd > consumed ? std::size_t(passEnd - consumed) : 0;
         const std::size_t got = m_ring->read(out + done * channels, want);
         m_consumed.fetch_add(got, std::memory_order_relaxed);
         done += got;
-        if (wrapped && consumed + got >= passEnd) {
-            m_passEnds.pop();
-            if (!m_looping.load(std::memory_order_acquire)) {
-                // Looping was turned off during this pass: it is the last one, and what
-                // the decoder put in the ring after it is never heard.
-                endPlay(wants);
-                return done;
-            }
-            m_passBase.store(consumed + got, std::memory_order_release);
-            m_passCount.fetch_add(1, std::memory_order_release);
-            wants->notice = true;
-            continue;
+        if (!reachesEnd)
+            break; // all there is, or all that was asked for
+        m_passEnds.pop();
+        if (!m_looping.load(std::memory_order_acquire)) {
+            // Looping was turned off during this pass: it is the last one, and what the
+            // decoder put in the ring after it is never heard.
+            endPlay(wants);
+            return done;
         }
-        if (got < want)
-            break; // the ring is empty
+        m_passBase.store(consumed + got, std::memory_order_release);
+        m_passCount.fetch_add(1, std::memory_order_release);
+        wants->notice = true;
     }
     if (m_ring->readable() == 0 && m_decodeDone.load(std::memory_order_acquire)
         && m_ring->readable() == 0) {

@@ -10,11 +10,12 @@
 /// to its start, and the audio callback, which tells a pass's end from its own count.
 ///
 /// Bounded, so that neither side allocates or waits: when it is full the decoder stops
-/// until the callback has played past the oldest end. Only a file of a few dozen frames
-/// fills it before the ring is full.
+/// until the callback has played past the oldest end. Only a file of fewer than four
+/// frames fills it before the ring (16384 frames) is full, and even then it holds more
+/// than four device periods.
 class PassBoundaries {
 public:
-    static constexpr std::size_t kCapacity = 512;
+    static constexpr std::size_t kCapacity = 4096;
 
     /// Producer: appends the end of a pass; false when full.
     bool push(std::uint64_t end)
