@@ -1,10 +1,8 @@
 #include "platform/files/AtomicFileReplace.h"
 
 #include "platform/files/NativeName.h"
+#include "platform/files/TemporaryFile.h"
 #include "platform/posix/RetryingIo.h"
-#include "platform/posix/UniqueFd.h"
-
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstdlib>
@@ -26,30 +24,8 @@ QByteArray targetOf(const QByteArray &path)
     return resolved ? QByteArray(resolved.get()) : path;
 }
 
-QByteArray folderOf(const QByteArray &path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    if (slash < 0)
-        return QByteArrayLiteral(".");
-    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
-}
-
-/// Creates a new file next to @p target under a name nobody else uses.
-int createTemporary(const QByteArray &target, QByteArray *name)
-{
-    const QByteArray folder = folderOf(target);
-    const QByteArray file = target.mid(target.lastIndexOf('/') + 1);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        *name = folder + "/." + file + '.'
-            + QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        // 0666 lets the umask decide a new file's permissions, as for any other file.
-        const int fd = ::open(name->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
-}
-
+/// Writes @p bytes to @p fd, a new file that is to replace @p target, with the old file's
+/// permissions and, where allowed, owner.
 bool fillTemporary(int fd, const QByteArray &target, const QByteArray &bytes)
 {
     struct stat old { };
@@ -60,15 +36,7 @@ bool fillTemporary(int fd, const QByteArray &target, const QByteArray &bytes)
         if (::geteuid() == 0)
             (void)::fchown(fd, old.st_uid, old.st_gid);
     }
-    return writeAll(fd, bytes.constData(), size_t(bytes.size())) && ::fsync(fd) == 0;
-}
-
-void syncFolderOf(const QByteArray &target)
-{
-    // Makes the rename itself durable; a folder that cannot be opened is no failure.
-    UniqueFd dir(::open(folderOf(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0)
-        (void)::fsync(dir.get());
+    return writeAll(fd, bytes.constData(), size_t(bytes.size()));
 }
 
 } // namespace
@@ -76,18 +44,12 @@ void syncFolderOf(const QByteArray &target)
 bool replaceFileAtomically(const QString &path, const QByteArray &bytes)
 {
     const QByteArray target = targetOf(NativeName::toNative(path));
-    QByteArray temporary;
-    UniqueFd fd(createTemporary(target, &temporary));
-    if (fd.get() < 0)
+    TemporaryFile file(target);
+    if (!file.isOpen() || !fillTemporary(file.fd(), target, bytes))
         return false;
-    const bool written = fillTemporary(fd.get(), target, bytes) && fd.close() == 0
-        && ::rename(temporary.constData(), target.constData()) == 0;
-    if (!written) {
-        const int saved = errno;
-        ::unlink(temporary.constData());
-        errno = saved;
-        return false;
-    }
-    syncFolderOf(target);
-    return true;
+    int error = file.flushAndClose();
+    if (error == 0)
+        error = file.commit(true);
+    errno = error;
+    return error == 0;
 }
