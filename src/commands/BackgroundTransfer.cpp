@@ -7,8 +7,16 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <atomic>
 #include <exception>
 #include <thread>
+
+namespace {
+
+// How often the window's thread looks whether the work has ended.
+constexpr int WatchMs = 10;
+
+} // namespace
 
 // A thread per run, not a pool: a new thread starts with the file rights of the one that
 // made it, so the work meets the same permissions as the command that asked for it.
@@ -22,24 +30,35 @@ bool BackgroundTransfer::run(QWidget *owner, const QString &caption, const QStri
     QEventLoop loop;
     QObject relay; // receives the worker's news on this thread
 
+    std::atomic<bool> workDone { false };
+
     std::thread worker([&] {
         try {
             work(progress);
         } catch (...) {
             failure = std::current_exception();
         }
-        QMetaObject::invokeMethod(
-            &relay,
-            [&] {
-                finished = true;
-                if (window) {
-                    window->setModalResult(mrOk);
-                    window->closeIfResultSet();
-                }
-                loop.quit();
-            },
-            Qt::QueuedConnection);
+        workDone.store(true, std::memory_order_release);
     });
+
+    // This thread looks for the worker's end rather than have the worker post it here: a
+    // functor posted across threads is handed over inside Qt's event queue, under locks the
+    // thread checker cannot see, so it could not tell a real race on this function's state
+    // from that hand-over. A look every few milliseconds costs nothing beside a copy.
+    QTimer watch;
+    watch.setInterval(WatchMs);
+    QObject::connect(&watch, &QTimer::timeout, &relay, [&] {
+        if (!workDone.load(std::memory_order_acquire))
+            return;
+        watch.stop();
+        finished = true;
+        if (window) {
+            window->setModalResult(mrOk);
+            window->closeIfResultSet();
+        }
+        loop.quit();
+    });
+    watch.start();
 
     QTimer::singleShot(QuietMs, &relay, [&] {
         if (finished)
