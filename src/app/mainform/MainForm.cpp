@@ -11,6 +11,7 @@
 #include "platform/controls/SpeedButton.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/EventGuard.h"
+#include "platform/forms/FixedSizeStates.h"
 #include "platform/forms/Timer.h"
 #include "platform/launch/RzLauncher.h"
 
@@ -63,6 +64,7 @@ TMainForm::TMainForm(QWidget *parent)
 
     // The menu bar sits above the client area, which keeps its designed size.
     setFixedSize(ClientWidth, ClientHeight + MainMenu1->sizeHint().height());
+    FixedSizeStates::watch(this);
     startInCurrentFolder();
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/forms/Application.h"
 #include "platform/forms/EventGuard.h"
+#include "platform/forms/FixedSizeStates.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>
@@ -20,6 +21,7 @@ TForm::TForm(QWidget *owner, TFormBorderStyle border)
     setWindowFlags(flags);
     setSizeGripEnabled(false);
     setFont(TApplication::windowFont());
+    FixedSizeStates::watch(this);
 }
 
 int TForm::ShowModal()

@@ -1,5 +1,7 @@
 #include "platform/forms/MessageForm.h"
 
+#include "platform/forms/FixedSizeStates.h"
+
 #include "platform/controls/Pictures.h"
 
 #include <QApplication>
@@ -89,6 +91,7 @@ TMessageForm::TMessageForm(const QString &text, TMsgDlgType type, QWidget *paren
     layout->addLayout(row);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    FixedSizeStates::watch(this);
 }
 
 QPushButton *TMessageForm::addButton(const QString &caption, int result)
