@@ -51,7 +51,7 @@ bool FileOperations::CopyFileInBlocks(
     struct stat from;
     const int opened = RegularFile::openForReading(sourceName, RegularFile::FollowLinks, in, from);
     if (opened == RegularFile::NotRegular)
-        throw EInOutError::notRegularFile(source);
+        throw EInOutError::notRegularFile(NativeName::forDisplay(source));
     if (opened != 0)
         throw EInOutError::fromErrno(opened, source);
 
