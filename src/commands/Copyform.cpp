@@ -31,12 +31,15 @@ TMoveForm::TMoveForm(QWidget *owner)
 
     DriveComboBox1 = new TDriveComboBox(this);
     DriveComboBox1->setObjectName(QStringLiteral("DriveComboBox1"));
+    DriveComboBox1->setAccessibleName(QStringLiteral("Volume"));
     DriveComboBox1->setGeometry(8, 232, 169, 22);
 
     Label1 = new QLabel(QStringLiteral("Select Location"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label1->setGeometry(8, 8, 169, 16);
+    // A screen reader names the folder list by the label above it.
+    Label1->setBuddy(DirectoryListBox1);
 
     BitBtn2 = new TBitBtn(RzPanel1, TBitBtn::bkCancel);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));

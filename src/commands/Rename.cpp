@@ -52,6 +52,9 @@ TRenameForm::TRenameForm(QWidget *owner)
     setCancelButton(BitBtn2);
 
     ToName = nameBox(this, "ToName", QRect(72, 40, 121, 24));
+    // A screen reader names each box by the label beside it.
+    Label1->setBuddy(FromName);
+    Label2->setBuddy(ToName);
 
     // "Rename", then the buttons' panel, then "To".
     setTabOrder(FromName, BitBtn1);

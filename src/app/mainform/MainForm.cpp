@@ -122,6 +122,7 @@ void TMainForm::createButtons()
         auto *button = new TSpeedButton(RzPanel2);
         button->setObjectName(QString::fromLatin1(layout.name));
         button->setText(QString::fromLatin1(layout.caption));
+        button->setAccessibleName(button->text().remove(QLatin1Char('&')));
         button->setGlyph(QString::fromLatin1(layout.glyph), layout.glyphSize);
         button->setGeometry(layout.left, 4, 97, 25);
         *layout.field = button;
@@ -133,15 +134,18 @@ void TMainForm::createBrowsers()
     const QRect left = RzPanel1->insideRect();
     DirectoryListBox1 = new TDirectoryListBox(RzPanel1);
     DirectoryListBox1->setObjectName(QStringLiteral("DirectoryListBox1"));
+    DirectoryListBox1->setAccessibleName(QStringLiteral("Folders"));
     DirectoryListBox1->setGeometry(left.left(), left.top(), left.width(), left.height() - 34);
 
     DriveComboBox1 = new TDriveComboBox(RzPanel5);
     DriveComboBox1->setObjectName(QStringLiteral("DriveComboBox1"));
+    DriveComboBox1->setAccessibleName(QStringLiteral("Volume"));
     // As wide as the box that holds it, so that its right edge is not cut off.
     DriveComboBox1->setGeometry(0, 8, RzPanel5->width(), 22);
 
     FileListBox1 = new TFileListBox(RzPanel3);
     FileListBox1->setObjectName(QStringLiteral("FileListBox1"));
+    FileListBox1->setAccessibleName(QStringLiteral("WAV files"));
     FileListBox1->setGeometry(RzPanel3->insideRect());
     FileListBox1->setMask(QStringLiteral("*.wav"));
 
@@ -156,6 +160,7 @@ void TMainForm::createPlayback()
 {
     ProgressBar1 = new TRzProgressBar(RzPanel4);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setAccessibleName(QStringLiteral("Playback progress"));
     ProgressBar1->setGeometry(RzPanel4->insideRect());
 
     MediaPlayer1 = new TMediaPlayer(this);

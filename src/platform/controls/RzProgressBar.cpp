@@ -1,5 +1,8 @@
 #include "platform/controls/RzProgressBar.h"
 
+#include "platform/controls/RzProgressBarAccessible.h"
+
+#include <QAccessible>
 #include <QPainter>
 
 #include <cmath>
@@ -11,6 +14,7 @@ constexpr int FrameWidth = 2;
 TRzProgressBar::TRzProgressBar(QWidget *parent)
     : QWidget(parent)
 {
+    RzProgressBarAccessible::install();
 }
 
 void TRzProgressBar::setPercent(quint8 percent)
@@ -20,6 +24,10 @@ void TRzProgressBar::setPercent(quint8 percent)
     m_percent = percent;
     ++m_valueRepaints;
     repaint();
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent change(this, int(m_percent));
+        QAccessible::updateAccessibility(&change);
+    }
 }
 
 QRect TRzProgressBar::interior() const
