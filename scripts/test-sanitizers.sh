@@ -8,7 +8,10 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 kinds=("$@")
 [ ${#kinds[@]} -gt 0 ] || kinds=(asan tsan)
 
-tsan_options="halt_on_error=1:second_deadlock_stack=1:suppressions=$here/tests/sanitizers/tsan.supp"
+# die_after_fork=0: a child forked from a threaded test process (seen in the sound-server
+# test, which starts a sound server and a recorder) may start a thread before it execs, and
+# by default the checker kills it, failing the test for nothing of ours.
+tsan_options="halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:suppressions=$here/tests/sanitizers/tsan.supp"
 
 # Runs each control case under the suite's own options and suppressions: a case marked
 # "race" must be reported as a race in the control's own source, one marked "none" must
