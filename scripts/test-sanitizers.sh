@@ -52,8 +52,9 @@ for kind in "${kinds[@]}"; do
   start=$SECONDS
   cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DTUNEWREN_SANITIZE="$sanitize" \
     -DTUNEWREN_WERROR=ON >/dev/null
-  # Only the tests: the tools and benchmarks add build time and nothing to check.
-  targets=$(cmake --build "$build" --target help | sed -n 's/^\.\.\. \(tst_[a-z_0-9]*\)$/\1/p' | grep -v '_autogen$')
+  # Only the tests, and the program the command-line test runs: the tools and benchmarks
+  # add build time and nothing to check.
+  targets="tunewren $(cmake --build "$build" --target help | sed -n 's/^\.\.\. \(tst_[a-z_0-9]*\)$/\1/p' | grep -v '_autogen$')"
   [ "$kind" = tsan ] && targets="$targets racy_threads"
   # shellcheck disable=SC2086
   cmake --build "$build" -j"$(nproc)" --target $targets
