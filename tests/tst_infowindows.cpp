@@ -651,7 +651,8 @@ void TestInfoWindows::playbackGoesOn()
     m_form->DoPlayWav();
     QCOMPARE(m_form->MediaPlayer1->Mode(), int(mpPlaying));
 
-    QSignalSpy notices(m_form->MediaPlayer1, &TMediaPlayer::Notify);
+    // A looping play wraps inside the player and tells each pass's end.
+    QSignalSpy passEnds(m_form->MediaPlayer1, &TMediaPlayer::PassEnded);
     struct {
         bool timerOn = false;
         bool playerOpen = false;
@@ -667,7 +668,7 @@ void TestInfoWindows::playbackGoesOn()
             [&] { return m_form->ProgressBar1->Percent() != percentAtOpen; }, 10000);
         if (loop) {
             whileOpen.restarted = QTest::qWaitFor(
-                [&] { return notices.size() >= 2 && m_form->MediaPlayer1->Mode() == mpPlaying; },
+                [&] { return passEnds.size() >= 2 && m_form->MediaPlayer1->Mode() == mpPlaying; },
                 10000);
         }
         QTest::keyClick(modal->focusWidget() ? modal->focusWidget() : modal, Qt::Key_Return);
