@@ -6,7 +6,6 @@
 #include "platform/files/FolderPath.h"
 #include "platform/forms/BitBtn.h"
 
-#include <QDir>
 #include <QLabel>
 
 TMoveForm::TMoveForm(QWidget *owner)

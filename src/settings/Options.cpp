@@ -47,12 +47,9 @@ void TfrmOptions::createControls()
     Label1->setGeometry(56, 16, 297, 16);
     // A screen reader names the path box by the label above it.
     Label1->setBuddy(EditorPath);
-    // A screen reader names the path box by the label above it.
-    Label1->setBuddy(EditorPath);
 
     sbBrowse = new TSpeedButton(this);
     sbBrowse->setObjectName(QStringLiteral("sbBrowse"));
-    sbBrowse->setAccessibleName(QStringLiteral("Browse"));
     sbBrowse->setAccessibleName(QStringLiteral("Browse"));
     sbBrowse->setGeometry(328, 40, 25, 25);
     sbBrowse->setToolButtonStyle(Qt::ToolButtonIconOnly);

@@ -1,8 +1,7 @@
 #include "platform/forms/MessageForm.h"
 
-#include "platform/forms/FixedSizeStates.h"
-
 #include "platform/controls/Pictures.h"
+#include "platform/forms/FixedSizeStates.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

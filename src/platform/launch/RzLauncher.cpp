@@ -8,9 +8,6 @@
 #include "platform/posix/ChildReaper.h"
 #include "platform/posix/ProcessSpawn.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <cerrno>
