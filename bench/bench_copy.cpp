@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times the copy routine of the Copy command on one file: bench_copy SOURCE DESTINATION.
 // Prints the seconds the copy took, from the first open to the file in place (flushed).
 #include "platform/errors/Exception.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times the file list re-reading one folder until its rows are laid out and painted, the
 // way a user waits for it after choosing a folder. Prints one time in milliseconds per run.
 //

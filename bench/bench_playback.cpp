@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Measures the audio player the way a user meets it, each figure beside a peer:
 //
 //   bench_playback latency FILE [RUNS]      Open+Play to the first frame the device takes,

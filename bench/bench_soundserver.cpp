@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Measures playback at a real sink, each figure beside a minimal SDL program on the same
 // stack; bench/run_soundserver.sh runs it inside a private PipeWire with a null sink whose
 // monitor is the default input. The sound is timed where it arrives: an SDL capture of

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Copies one file of SIZE_MB (1024 unless set) in a scratch folder on the disk that holds
 # it, run by run in turn: Tunewren's copy routine (2048-byte blocks into a temporary file,
 # flushed, renamed) against dd with the same block size, flushed as well (conv=fsync).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Creates a folder of 100,000 WAV files beside 100,000 other files (empty, in /tmp, removed
 # afterwards) and times, run by run in turn, the file list re-reading it until filled and
 # painted against the shell filtering and sorting the same names. Reports the medians and

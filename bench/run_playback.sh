@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Measures the audio player beside its peers, in one run:
 #   1. Open+Play to the first frame the device takes, beside SDL opening a device afresh
 #      (dummy driver); goal: within one device period plus 2 ms.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Playback through a real sound server, beside a minimal SDL program on the same stack:
 # PipeWire, WirePlumber and pipewire-pulse in private folders (bench/with_soundserver.sh),
 # a null sink, its monitor recorded by the benchmark itself.

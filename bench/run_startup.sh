@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times Tunewren from exec to its first painted frame beside the barest Qt Widgets window
 # of the same size (bench_startup_bare), run by run in turn on one virtual X display,
 # and reports both medians and their ratio (the aim is 1.10 or less). The same preloaded

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Soak run: builds soak_driver and drives the real main window through a folder of 500
 # mixed files (10,000 plays by default), printing descriptors, threads and resident memory
 # at the start, after a warm-up and at the end, and any unexpected window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Soak run of the real main window: a folder of 500 mixed WAV files (valid, broken and
 // empty), thousands of plays in quick succession by arrow keys, loop mode switched by
 // right and left clicks, and a delete, a rename and a copy every hundred steps, their

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Preloaded into a Qt Widgets program (LD_PRELOAD) by bench/run_startup.sh: once the
 // first top-level window has painted its first frame, prints the milliseconds since
 // STARTUP_T0 (seconds since the epoch, as bash's $EPOCHREALTIME gives them just before

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs COMMAND beside a sound server of its own: PipeWire, WirePlumber and pipewire-pulse
 # on a private runtime folder and a private session bus, with a null sink as the default
 # output and its monitor as the default input. Nothing of the user's session is touched,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The hardening a distribution builds its packages with: stack protection and read-only
 # relocations resolved at start in every build, checked string and memory functions where
 # the compiler optimises (glibc's checks need it, and warn without it). Sanitizer and fuzz

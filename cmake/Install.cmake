@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Desktop integration: the menu entry, the icon in the hicolor theme (scalable and as
 # bitmaps rendered from the same SVG at build time), the AppStream metainfo and the README
 # that the About box points to. The program itself is installed by src/CMakeLists.txt;

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A Debian package of what `cmake --install` puts in place: `cpack -G DEB` in a build
 # folder configured with CMAKE_BUILD_TYPE=Release. scripts/test-package.sh builds it,
 # installs it and starts the installed program.

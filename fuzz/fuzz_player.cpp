@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libFuzzer entry: arbitrary bytes, as a .wav file, through the path a file takes from
 // the file list to the speaker.
 #include "HeadlessPlayback.h"

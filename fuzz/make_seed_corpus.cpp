@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the fuzzer's seed corpus: a small file of every WAV variant the player plays,
 // and the damaged shapes the tests already know. Usage: make_seed_corpus <folder>
 #include <sndfile.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the player's fuzz target with clang (libFuzzer, AddressSanitizer, UBSan) in
 # build-fuzz and runs it for a set time. Usage: fuzz.sh [seconds, default 180]
 # New inputs collect in build-fuzz/fuzz/corpus, so a later run goes on from there; a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds Tunewren and starts it in the current folder.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Takes the README's screenshots of the main window and of every window the program opens,
 # on a virtual X display, into docs/screenshots/. Usage: screenshots.sh [build folder]
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package in its own build folder, installs it (with dpkg -i when run as
 # root, else unpacked into a scratch folder; TUNEWREN_PACKAGE_UNPACK=1 forces the latter),
 # checks the installed desktop files with their validators and starts the installed program:

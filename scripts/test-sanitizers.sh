@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the whole test suite under AddressSanitizer with UndefinedBehaviorSanitizer, and
 # under ThreadSanitizer, and runs it each time. Usage: test-sanitizers.sh [asan|tsan]...
 # The ThreadSanitizer run starts with its controls (tests/sanitizers/racy_threads.cpp):

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, checks that every C++ file is formatted, builds Tunewren with
 # warnings as errors and runs every test: the unit and GUI tests, the installed Debian
 # package, the whole suite again under AddressSanitizer + UndefinedBehaviorSanitizer and

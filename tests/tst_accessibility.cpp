@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a screen reader learns of the windows through Qt's accessibility: a name for every
 // control of the main window, the percent bar's value, and each dialog field named by the
 // label beside it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ring between the decoder and the audio callback: what it takes and gives at each fill
 // level, where it wraps, what clear() leaves, and a long run with its two sides on two
 // threads, where ThreadSanitizer watches the hand-over of every frame.

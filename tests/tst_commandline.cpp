@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's arguments: help and version, a folder or a WAV file to start with, and one
 // clear line with exit status 2 for anything else; the desktop entry that passes them.
 

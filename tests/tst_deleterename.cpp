@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Delete and Rename as the user runs them from the main window: the question and the
 // Rename dialog, what each answer does, where the list stands afterwards, the refusals,
 // and playback halted before any dialog.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Message dialogs and modal windows: captions, buttons and the results each answer gives.
 #include "platform/errors/Exception.h"
 #include "platform/forms/BitBtn.h"

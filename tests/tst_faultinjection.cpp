@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every file operation of the program, failing at every step it takes: the settings
 // write, delete, rename, move within and across volumes, and copy. The faults come from
 // tests/faultinject, which makes the Nth open, read, write, fsync, close, rename, link,

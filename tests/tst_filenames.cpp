@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File names are bytes: every command must act on exactly the file its row stands for,
 // whatever its name holds. Each case puts a look-alike sibling beside the file (the UTF-8
 // text that an invalid byte is shown as, the other case, the other encoding), so that an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file layer under the file commands: deleting, moving without ever replacing, moving
 // to another volume, and the block copy with its same-file, full-disk and protection cases.
 #include "platform/errors/EInOutError.h"

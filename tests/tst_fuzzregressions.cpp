@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every input the fuzzer ever found troublesome, kept in tests/data/fuzz-regressions, goes
 // through the player again: through TMediaPlayer as the main window drives it, and through
 // the decoding path to its end as the fuzz target drives it. Each must end in a clean

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Help window and the About box: their layout and texts, the shadow label's looks, the
 // panel frames, the keys that close them, and playback going on while they are open.
 #include "app/mainform/MainForm.h"

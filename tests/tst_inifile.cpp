@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file: how values are read, what a write leaves of the rest of the file, and
 // that a write either replaces the file whole or leaves it exactly as it was.
 #include "platform/errors/Exception.h"

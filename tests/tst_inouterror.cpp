@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file error's code and message, as the user reads them in the error box.
 #include "platform/errors/EInOutError.h"
 #include "support/ModalAnswerer.h"

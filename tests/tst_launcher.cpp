@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starting the external editor: the path arrives as one argument whatever it holds, the
 // editor starts in its own folder, each failure reports its code, playback is stopped
 // first, and every started process is collected when it ends.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: its layout, menu, keyboard and the ways it closes.
 #include "app/mainform/MainForm.h"
 #include "platform/audio/MediaPlayer.h"

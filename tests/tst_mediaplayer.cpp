@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The audio player on SDL's dummy driver: its states, its notices, its errors and the
 // WAV variants it opens. What reaches the device, sample by sample, is checked in
 // tst_playbackoutput with the disk driver (the device is process-wide, so one driver

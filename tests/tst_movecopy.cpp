@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Move and Copy as the user runs them from the main window: the location dialog, the
 // destination it gives, moves that never replace, moves to another volume, the block copy
 // and its refusals, and playback halted before the dialog.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Options command and dialog: layout, what each way of closing stores, the reload of
 // the loop flag and editor path after it, and the open-file dialog behind the browse button.
 #include "app/mainform/MainForm.h"

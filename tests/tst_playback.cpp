@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Playback as the user drives it from the main window: click, right click, keyboard,
 // the progress bar, loop restarts, a bad file and the stop sequence.
 #include "app/mainform/MainForm.h"

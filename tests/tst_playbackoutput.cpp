@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the audio player sends to the device, sample by sample, recorded with SDL's disk
 // driver. The device is process-wide, so this executable uses the disk driver for all
 // its cases and tst_mediaplayer the dummy one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The percent the bar shows, and what the bar paints for it.
 #include "app/ProgressPercent.h"
 #include "platform/controls/RzProgressBar.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every window at the desktop's scale factor: ctest runs this test at QT_SCALE_FACTOR 1, 1.5
 // and 2. The windows must really be scaled, no control may be cut off by what holds it or
 // cover a neighbour, and every picture must be drawn for the scaled pixels, not blown up.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A click gives sound at a real sound server: PipeWire with its PulseAudio front end and a
 // null sink, started in private folders by bench/with_soundserver.sh, whose monitor is
 // recorded while the main window plays a file. The other tests use SDL's test drivers;

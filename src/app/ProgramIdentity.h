@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 /// How the desktop knows the program: the application name (X11's WM_CLASS, which the

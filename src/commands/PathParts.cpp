@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "commands/PathParts.h"
 
 PathParts PathParts::split(const QString &path)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs on a real Wayland compositor (started by wayland_states.sh): every window of the
 // program is asked to go maximized and full screen, then used, and must still be connected
 // afterwards. A compositor that finds a surface answering a maximized configure with the

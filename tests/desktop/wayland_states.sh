@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the driver given as $1 on a headless weston of its own (private runtime folder,
 # no configuration file), with Qt's own title bars, and removes both afterwards.
 # Exit code 77 (skipped) when weston or Qt's Wayland plugin is missing.

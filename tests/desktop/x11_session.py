@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Starts the program on an X server of its own, beside a private session bus and
 accessibility bus, and checks what the desktop learns of it:
 

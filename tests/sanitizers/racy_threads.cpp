@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The thread checker's controls, run by scripts/test-sanitizers.sh under ThreadSanitizer
 // with the suite's own suppression file. They prove that file leaves our own code checked:
 // each race below has our code on both sides but a stack that comes through Qt or SDL,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 /// While it lives, the files this thread touches are checked as those of an ordinary user

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders an SVG picture into PNG files of the given square sizes, so that the desktop's
 // icon theme gets crisp bitmaps drawn from the one scalable source.
 //

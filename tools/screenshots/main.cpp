@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Takes a picture of the main window and of each window the program opens, for the README.
 // Run under an X server (scripts/screenshots.sh uses xvfb-run):
 //   tunewren-screenshots <output folder>

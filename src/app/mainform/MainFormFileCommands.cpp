@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Delete, Rename, Move and Copy commands of the main window.
 #include "app/mainform/MainForm.h"
 

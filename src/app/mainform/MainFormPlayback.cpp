@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Playback of the main window: the click, the right click, the completion notice, the
 // progress tick and the stop sequence.
 #include "app/mainform/MainForm.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's use of the settings file and of the external editor.
 #include "app/mainform/MainForm.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // withoutFullStop() and systemErrorText() live with the errors; SDL's own text is here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/audio/MediaPlayer.h"
 
 #include "platform/audio/AudioOutput.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/browsers/DriveComboBox.h"
 
 #include "platform/browsers/DirectoryListBox.h"

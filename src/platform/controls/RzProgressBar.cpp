@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/controls/RzProgressBar.h"
 
 #include "platform/controls/RzProgressBarAccessible.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/launch/RzLauncher.h"
 
 #include "platform/errors/ErrorCodes.h"

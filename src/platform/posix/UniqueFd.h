@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 /// Owns one open file descriptor and closes it when it goes out of scope, so that every
