@@ -6,7 +6,7 @@
 #include "app/ProgramIdentity.h"
 #include "app/mainform/MainForm.h"
 #include "platform/browsers/FileListBox.h"
-#include "platform/files/NativeName.h"
+#include "platform/names/NativeName.h"
 #include "platform/forms/Application.h"
 #include "support/MainFormFixture.h"
 #include "support/WavFixture.h"

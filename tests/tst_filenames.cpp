@@ -12,7 +12,7 @@
 #include "platform/browsers/FolderListDelegate.h"
 #include "platform/controls/SpeedButton.h"
 #include "platform/errors/Exception.h"
-#include "platform/files/NativeName.h"
+#include "platform/names/NativeName.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/BitBtn.h"
 #include "support/MainFormFixture.h"

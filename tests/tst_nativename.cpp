@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // File names as bytes in a QString: every name comes back as the very bytes it was read as,
 // two different names never become one string, and what is shown is readable text.
-#include "platform/files/NativeName.h"
+#include "platform/names/NativeName.h"
 
 #include <QSet>
 #include <QTest>

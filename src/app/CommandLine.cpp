@@ -2,7 +2,7 @@
 #include "app/CommandLine.h"
 
 #include "platform/browsers/FileListBox.h"
-#include "platform/files/NativeName.h"
+#include "platform/names/NativeName.h"
 
 #include <cerrno>
 #include <cstdio>

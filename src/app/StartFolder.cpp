@@ -3,7 +3,7 @@
 
 #include "platform/errors/SystemErrorText.h"
 #include "platform/files/HomeFolder.h"
-#include "platform/files/NativeName.h"
+#include "platform/names/NativeName.h"
 #include "platform/posix/UniqueFd.h"
 
 #include <QByteArray>

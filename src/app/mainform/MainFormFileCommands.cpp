@@ -10,7 +10,7 @@
 #include "platform/browsers/FileListBox.h"
 #include "platform/files/CopyProgress.h"
 #include "platform/files/FileOperations.h"
-#include "platform/files/NativeName.h"
+#include "platform/names/NativeName.h"
 #include "platform/forms/MessageDialog.h"
 
 #include <QLineEdit>

@@ -6,7 +6,7 @@
 #include "platform/audio/LibraryMessage.h"
 #include "platform/audio/WavStream.h"
 #include "platform/errors/Exception.h"
-#include "platform/files/NativeName.h"
+#include "platform/names/NativeName.h"
 
 #include <QFileInfo>
 

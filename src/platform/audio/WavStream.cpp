@@ -4,7 +4,7 @@
 #include "platform/audio/LibraryMessage.h"
 #include "platform/audio/WavHeader.h"
 #include "platform/errors/Exception.h"
-#include "platform/files/NativeName.h"
+#include "platform/names/NativeName.h"
 
 #include <QFile>
 #include <QFileInfo>

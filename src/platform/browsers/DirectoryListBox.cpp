@@ -7,7 +7,7 @@
 #include "platform/errors/EInOutError.h"
 #include "platform/files/FolderPath.h"
 #include "platform/files/FolderReader.h"
-#include "platform/files/NativeName.h"
+#include "platform/names/NativeName.h"
 #include "platform/forms/EventGuard.h"
 #include "platform/volumes/MountTable.h"
 

@@ -3,7 +3,7 @@
 
 #include "platform/errors/ErrorCodes.h"
 // A leaf of its own (Qt Core only), so the layer below files may use it.
-#include "platform/files/NativeName.h"
+#include "platform/names/NativeName.h"
 
 #include <QFileInfo>
 

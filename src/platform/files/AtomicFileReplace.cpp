@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/files/AtomicFileReplace.h"
 
-#include "platform/files/NativeName.h"
 #include "platform/files/TemporaryFile.h"
+#include "platform/names/NativeName.h"
 #include "platform/posix/RetryingIo.h"
 
 #include <cerrno>
@@ -33,9 +33,9 @@ bool fillTemporary(int fd, const QByteArray &target, const QByteArray &bytes)
     if (::stat(target.constData(), &old) == 0) {
         if (::fchmod(fd, old.st_mode & 07777) != 0)
             return false;
-        // Only a privileged writer can hand the file back to its owner; others keep theirs.
-        if (::geteuid() == 0)
-            (void)::fchown(fd, old.st_uid, old.st_gid);
+        // Only a privileged writer can hand the file back to its owner; others keep theirs,
+        // and so does a privileged writer the file system refuses.
+        if (::geteuid() == 0 && ::fchown(fd, old.st_uid, old.st_gid) != 0) { }
     }
     return writeAll(fd, bytes.constData(), size_t(bytes.size()));
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/files/FileMask.h"
 
-#include "platform/files/NativeName.h"
+#include "platform/names/NativeName.h"
 
 #include <fnmatch.h>
 #include <strings.h>

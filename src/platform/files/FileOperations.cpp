@@ -2,7 +2,7 @@
 #include "platform/files/FileOperations.h"
 
 #include "platform/errors/EInOutError.h"
-#include "platform/files/NativeName.h"
+#include "platform/names/NativeName.h"
 
 #include <QByteArray>
 #include <QFile>

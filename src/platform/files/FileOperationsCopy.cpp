@@ -4,7 +4,7 @@
 #include "platform/errors/EInOutError.h"
 #include "platform/errors/ErrorCodes.h"
 #include "platform/files/CopyProgress.h"
-#include "platform/files/NativeName.h"
+#include "platform/names/NativeName.h"
 #include "platform/files/RegularFile.h"
 #include "platform/files/TemporaryFile.h"
 #include "platform/posix/RetryingIo.h"

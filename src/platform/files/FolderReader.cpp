@@ -3,7 +3,7 @@
 
 #include "platform/errors/EInOutError.h"
 #include "platform/files/FileMask.h"
-#include "platform/files/NativeName.h"
+#include "platform/names/NativeName.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/volumes/BlockDevices.h"
 
-#include "platform/files/NativeName.h"
+#include "platform/names/NativeName.h"
 #include "platform/volumes/MountTable.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 #include "platform/volumes/MountTable.h"
 
 #include "platform/files/FolderPath.h"
-#include "platform/files/NativeName.h"
+#include "platform/names/NativeName.h"
 #include "platform/volumes/BlockDevices.h"
 
 #include <QFile>

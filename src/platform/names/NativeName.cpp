@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/files/NativeName.h"
+#include "platform/names/NativeName.h"
 
 namespace {
 
