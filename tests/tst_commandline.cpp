@@ -6,8 +6,8 @@
 #include "app/ProgramIdentity.h"
 #include "app/mainform/MainForm.h"
 #include "platform/browsers/FileListBox.h"
-#include "platform/names/NativeName.h"
 #include "platform/forms/Application.h"
+#include "platform/names/NativeName.h"
 #include "support/MainFormFixture.h"
 #include "support/WavFixture.h"
 

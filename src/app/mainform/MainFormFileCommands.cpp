@@ -10,8 +10,8 @@
 #include "platform/browsers/FileListBox.h"
 #include "platform/files/CopyProgress.h"
 #include "platform/files/FileOperations.h"
-#include "platform/names/NativeName.h"
 #include "platform/forms/MessageDialog.h"
+#include "platform/names/NativeName.h"
 
 #include <QLineEdit>
 

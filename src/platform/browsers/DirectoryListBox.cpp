@@ -7,8 +7,8 @@
 #include "platform/errors/EInOutError.h"
 #include "platform/files/FolderPath.h"
 #include "platform/files/FolderReader.h"
-#include "platform/names/NativeName.h"
 #include "platform/forms/EventGuard.h"
+#include "platform/names/NativeName.h"
 #include "platform/volumes/MountTable.h"
 
 #include <QDialog>

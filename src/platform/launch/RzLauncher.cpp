@@ -4,8 +4,8 @@
 #include "platform/errors/ErrorCodes.h"
 #include "platform/errors/LaunchError.h"
 #include "platform/files/FolderPath.h"
-#include "platform/names/NativeName.h"
 #include "platform/forms/Timer.h"
+#include "platform/names/NativeName.h"
 #include "platform/posix/ChildReaper.h"
 #include "platform/posix/ProcessSpawn.h"
 
