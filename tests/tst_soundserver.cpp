@@ -97,7 +97,8 @@ void TestSoundServer::clickSoundsAtTheSinkProbe()
             return 0.0f;
         const QByteArray bytes = file.readAll();
         std::vector<float> samples(std::size_t(bytes.size()) / sizeof(float));
-        std::memcpy(samples.data(), bytes.constData(), samples.size() * sizeof(float));
+        if (!samples.empty())
+            std::memcpy(samples.data(), bytes.constData(), samples.size() * sizeof(float));
         float peak = 0.0f;
         for (float sample : samples)
             peak = std::max(peak, std::fabs(sample));

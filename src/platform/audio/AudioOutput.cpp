@@ -130,7 +130,12 @@ void AudioOutput::setIdleRelease(std::chrono::milliseconds idle)
 void AudioOutput::startKeeper()
 {
     if (!m_keeper.joinable())
-        m_keeper = std::thread([this] { keeperLoop(); });
+        m_keeper = std::thread([this] {
+            keeperLoop();
+            // SDL keeps per-thread data (its error text) that it frees only for threads it
+            // started itself.
+            SDL_TLSCleanup();
+        });
 }
 
 void AudioOutput::keeperLoop()
@@ -225,7 +230,10 @@ void AudioOutput::openDevice()
     // It runs from now on, silent while nothing plays.
     SDL_PauseAudioDevice(m_device.get(), 0);
     if (!m_decoder.joinable())
-        m_decoder = std::thread([this] { decoderLoop(); });
+        m_decoder = std::thread([this] {
+            decoderLoop();
+            SDL_TLSCleanup();
+        });
 }
 
 void AudioOutput::watchForEndedPlays()
