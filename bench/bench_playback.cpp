@@ -15,6 +15,7 @@
 //
 // The sound driver is SDL's: the script picks dummy or disk through SDL_AUDIODRIVER.
 
+#include "ProcessCpu.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/MediaPlayer.h"
 #include "platform/errors/Exception.h"
@@ -252,26 +253,6 @@ int memory(const QString &file, int seconds)
     std::printf(
         "goal: within 16 MB of idle: %s\n", playing - idle <= 16 * 1024 ? "met" : "NOT met");
     return 0;
-}
-
-double cpuSeconds()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-double cpuPercentOver(int seconds)
-{
-    QElapsedTimer clock;
-    clock.start();
-    const double before = cpuSeconds();
-    while (clock.elapsed() < seconds * 1000) {
-        QThread::msleep(100); // the UI thread's own tick, as the progress timer has
-        drainEvents();
-    }
-    return 100.0 * (cpuSeconds() - before) / (double(clock.nsecsElapsed()) / 1e9);
 }
 
 int cpu(const QString &file, int seconds)

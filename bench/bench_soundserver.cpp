@@ -16,6 +16,7 @@
 // then Close, Open, Play per click); "sdl" is the floor: a device opened at start whose
 // callback switches from silence to the tone on a flag.
 
+#include "ProcessCpu.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/MediaPlayer.h"
 #include "platform/errors/Exception.h"
@@ -217,27 +218,6 @@ void pump(int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(10);
     }
-}
-
-double cpuSeconds()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-/// CPU over @p seconds while the UI thread ticks every 100 ms, as the progress timer does.
-double cpuPercentOver(int seconds)
-{
-    QElapsedTimer clock;
-    clock.start();
-    const double before = cpuSeconds();
-    while (clock.elapsed() < seconds * 1000) {
-        QThread::msleep(100);
-        QCoreApplication::processEvents();
-    }
-    return 100.0 * (cpuSeconds() - before) / (double(clock.nsecsElapsed()) / 1e9);
 }
 
 double median(std::vector<double> values)

@@ -4,6 +4,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/LibraryMessage.h"
 #include "platform/errors/Exception.h"
+#include "platform/errors/SystemErrorText.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

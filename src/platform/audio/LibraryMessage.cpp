@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/audio/LibraryMessage.h"
 
+#include "platform/errors/SystemErrorText.h"
+
 #include <QString>
 
 #include <SDL_error.h>

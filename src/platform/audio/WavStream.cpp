@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/audio/WavStream.h"
 
-#include "platform/audio/LibraryMessage.h"
 #include "platform/audio/WavHeader.h"
 #include "platform/errors/Exception.h"
+#include "platform/errors/SystemErrorText.h"
 #include "platform/names/NativeName.h"
 
 #include <QFile>
