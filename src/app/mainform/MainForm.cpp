@@ -55,6 +55,7 @@ TMainForm::TMainForm(QWidget *parent)
     setFont(TApplication::windowFont());
     setWindowIcon(Pictures::icon(QStringLiteral("tunewren"), QSize(32, 32)));
     setAttribute(Qt::WA_QuitOnClose);
+    setAcceptDrops(true);
 
     createPanels();
     createButtons();

@@ -5,6 +5,9 @@
 #include <QString>
 
 class QAction;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QMenu;
 class TDirectoryListBox;
 class TDriveComboBox;
@@ -94,6 +97,10 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // A folder or a WAV file dropped on the window, in MainFormDrop.cpp.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void createPanels();
@@ -103,6 +110,13 @@ private:
     void createMenu();
     void connectEvents();
     void startInCurrentFolder();
+    /// Accepts a drag that carries one folder or one WAV file, and refuses anything else.
+    void answerDrag(QDragMoveEvent *event);
+    /// Goes to the dropped folder @p path or, for a WAV file, to its folder, selecting it.
+    /// False when @p path is neither. Raises EInOutError when the system refuses.
+    bool goToDropped(const QString &path);
+    /// Selects the file @p name of the listed folder without playing it.
+    void selectDroppedFile(const QString &name);
     void centerOnScreen();
     /// The selected file's path; with none selected, shows @p nothingSelected and gives an
     /// empty path.

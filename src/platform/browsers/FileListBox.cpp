@@ -1,14 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/browsers/FileListBox.h"
 
+#include "platform/browsers/FileDragData.h"
 #include "platform/browsers/FileListModel.h"
 #include "platform/files/FileMask.h"
 #include "platform/files/FolderPath.h"
 #include "platform/files/FolderReader.h"
 
+#include <QApplication>
+#include <QDrag>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QScrollBar>
+
+#include <utility>
 
 TFileListBox::TFileListBox(QWidget *parent)
     : QListView(parent)
@@ -146,16 +152,22 @@ int TFileListBox::rowUnderLeftButton(const QMouseEvent *event) const
 void TFileListBox::mousePressEvent(QMouseEvent *event)
 {
     event->accept();
+    m_dragPath.clear();
     const int row = rowUnderLeftButton(event);
     if (row < 0)
         return;
     selectRow(row);
+    // Kept by path, not by row: the list may be read again before the mouse moves.
+    m_dragPath = FileName();
+    m_dragStart = event->position().toPoint();
     Q_EMIT Click();
 }
 
 void TFileListBox::mouseReleaseEvent(QMouseEvent *event)
 {
     event->accept();
+    if (!(event->buttons() & Qt::LeftButton))
+        m_dragPath.clear();
     const QPoint point = event->position().toPoint();
     Q_EMIT MouseUp(event->button(), event->modifiers(), point.x(), point.y());
 }
@@ -178,6 +190,30 @@ void TFileListBox::mouseMoveEvent(QMouseEvent *event)
 {
     // Dragging with a button held must not carry the selection along unannounced.
     event->accept();
+    if (m_dragPath.isEmpty() || !(event->buttons() & Qt::LeftButton))
+        return;
+    const QPoint moved = event->position().toPoint() - m_dragStart;
+    if (moved.manhattanLength() < QApplication::startDragDistance())
+        return;
+    // The press already played the file; the drag only hands it on, once per press.
+    const QString path = std::exchange(m_dragPath, QString());
+    m_dragging = true;
+    const auto dragEnded = qScopeGuard([this] { m_dragging = false; });
+    startFileDrag(path);
+}
+
+void TFileListBox::startFileDrag(const QString &path)
+{
+    auto *drag = new QDrag(this); // Qt deletes it once the drag is over
+    drag->setMimeData(fileDragData(path));
+    const QRect row = visualRect(currentIndex()) & viewport()->rect();
+    if (!row.isEmpty()) {
+        drag->setPixmap(viewport()->grab(row));
+        drag->setHotSpot(m_dragStart - row.topLeft());
+    }
+    // Copy unless the user asks the other program to move it; a file moved away stays
+    // listed until the folder is read again.
+    drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
 }
 
 void TFileListBox::keyPressEvent(QKeyEvent *event)

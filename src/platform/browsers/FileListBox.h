@@ -49,6 +49,8 @@ public:
     /// item whose row holds the point, or, below the last item, -1 when @p existing is set
     /// and the item count when it is not.
     int ItemAtPos(QPoint point, bool existing) const;
+    /// Whether a file of the list is being dragged to another place right now.
+    bool dragging() const { return m_dragging; }
 
 Q_SIGNALS:
     /// A left click on an item (also the selected one) or a keyboard move of the selection.
@@ -64,6 +66,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    /// Drags the file at @p path out of the list; returns once it is dropped or given up.
+    virtual void startFileDrag(const QString &path);
 
 private:
     void reload(const QString &folder);
@@ -74,4 +78,7 @@ private:
     FileListModel *m_model;
     QString m_directory;
     QString m_mask;
+    QString m_dragPath; // the file a left press landed on, until the button is let go
+    QPoint m_dragStart; // where that press was, in viewport coordinates
+    bool m_dragging = false;
 };

@@ -1,0 +1,158 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Drops on the main window: one folder goes there, one WAV file goes to its folder and is
+// selected. Nothing else is taken, and nothing here touches playback.
+#include "app/mainform/MainForm.h"
+
+#include "platform/browsers/DirectoryListBox.h"
+#include "platform/browsers/FileDragData.h"
+#include "platform/browsers/FileListBox.h"
+#include "platform/errors/EInOutError.h"
+#include "platform/files/FileMask.h"
+#include "platform/files/FolderPath.h"
+#include "platform/forms/EventGuard.h"
+#include "platform/names/NativeName.h"
+
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTimer>
+
+#include <cerrno>
+#include <exception>
+#include <optional>
+
+#include <sys/stat.h>
+
+namespace {
+
+/// Where a drop leads: a folder, and the file to select there (empty for a folder).
+struct DropPlace {
+    QString folder;
+    QString file;
+};
+
+/// The one path a drag carries; empty for several, for none and for anything not local.
+QString singlePathOf(const QMimeData *data)
+{
+    const QList<QString> paths = pathsFromDropData(data);
+    return paths.size() == 1 ? paths.first() : QString();
+}
+
+/// Where @p path leads when it is a folder or a regular file the list's @p mask shows;
+/// nothing otherwise. A path the system will not look at leaves its errno in @p error.
+std::optional<DropPlace> placeOf(const QString &path, const QString &mask, int &error)
+{
+    error = 0;
+    if (path.isEmpty())
+        return std::nullopt;
+    const QString absolute = FolderPath::absolute(path);
+    struct stat status { };
+    if (::stat(NativeName::toNative(absolute).constData(), &status) != 0) {
+        error = errno;
+        return std::nullopt;
+    }
+    if (S_ISDIR(status.st_mode))
+        return DropPlace { absolute, QString() };
+    const qsizetype slash = absolute.lastIndexOf(u'/');
+    const QString name = absolute.mid(slash + 1);
+    const QByteArray nameBytes = NativeName::toNative(name);
+    if (!S_ISREG(status.st_mode)
+        || !FileMask(mask).matches(nameBytes.constData(), nameBytes.size()))
+        return std::nullopt;
+    return DropPlace { slash == 0 ? QStringLiteral("/") : absolute.left(slash), name };
+}
+
+/// The action a drop is taken with. Never a move: the other program would then delete
+/// the file it handed over, while the window only went to look at it.
+Qt::DropAction harmlessAction(Qt::DropActions possible)
+{
+    if (possible & Qt::CopyAction)
+        return Qt::CopyAction;
+    if (possible & Qt::LinkAction)
+        return Qt::LinkAction;
+    return Qt::IgnoreAction;
+}
+
+} // namespace
+
+void TMainForm::dragEnterEvent(QDragEnterEvent *event)
+{
+    answerDrag(event);
+}
+
+void TMainForm::dragMoveEvent(QDragMoveEvent *event)
+{
+    answerDrag(event);
+}
+
+void TMainForm::answerDrag(QDragMoveEvent *event)
+{
+    const Qt::DropAction action = harmlessAction(event->possibleActions());
+    int error = 0;
+    // A file dragged out of our own list would only lead back to where the window is.
+    if (event->source() || action == Qt::IgnoreAction
+        || !placeOf(singlePathOf(event->mimeData()), FileListBox1->Mask(), error)) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(action);
+    event->accept();
+}
+
+void TMainForm::dropEvent(QDropEvent *event)
+{
+    event->ignore();
+    const Qt::DropAction action = harmlessAction(event->possibleActions());
+    const QString path = singlePathOf(event->mimeData());
+    if (event->source() || action == Qt::IgnoreAction || path.isEmpty())
+        return;
+    std::exception_ptr refusal;
+    try {
+        if (!goToDropped(path))
+            return;
+        event->setDropAction(action);
+        event->accept();
+    } catch (...) {
+        refusal = std::current_exception();
+    }
+    // The other program waits for the drop to end; the error box comes after it.
+    if (refusal)
+        QTimer::singleShot(
+            0, this, [refusal] { guarded([&] { std::rethrow_exception(refusal); }); });
+}
+
+bool TMainForm::goToDropped(const QString &path)
+{
+    int error = 0;
+    const std::optional<DropPlace> place = placeOf(path, FileListBox1->Mask(), error);
+    // Gone or closed since the drag came in: the user hears why, as for any folder.
+    if (error != 0)
+        throw EInOutError::fromErrno(error, path);
+    if (!place)
+        return false;
+    // The volume selector follows the folder list, as when the folder is chosen there.
+    DirectoryListBox1->setDirectory(place->folder);
+    if (!place->file.isEmpty())
+        selectDroppedFile(place->file);
+    return true;
+}
+
+void TMainForm::selectDroppedFile(const QString &name)
+{
+    const auto indexOf = [this, &name] {
+        for (int index = 0; index < FileListBox1->Count(); ++index) {
+            if (FileListBox1->Item(index) == name)
+                return index;
+        }
+        return -1;
+    };
+    int index = indexOf();
+    // Written after the list last read its folder.
+    if (index < 0) {
+        FileListBox1->rereadFolder();
+        index = indexOf();
+    }
+    if (index < 0)
+        return;
+    FileListBox1->setItemIndex(index);
+    FileListBox1->scrollTo(FileListBox1->model()->index(index, 0));
+}
