@@ -153,6 +153,8 @@ void TMainForm::createBrowsers()
 
     DriveComboBox1->setDirList(DirectoryListBox1);
     DirectoryListBox1->setFileList(FileListBox1);
+    // Files saved or removed by other programs show up without the user asking.
+    DirectoryListBox1->followChanges(true);
 
     setTabOrder(DirectoryListBox1, DriveComboBox1);
     setTabOrder(DriveComboBox1, FileListBox1);

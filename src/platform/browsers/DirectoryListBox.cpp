@@ -3,6 +3,7 @@
 
 #include "platform/browsers/FileListBox.h"
 #include "platform/browsers/FolderListDelegate.h"
+#include "platform/browsers/FolderWatch.h"
 #include "platform/controls/Pictures.h"
 #include "platform/errors/EInOutError.h"
 #include "platform/files/FolderPath.h"
@@ -11,14 +12,33 @@
 #include "platform/names/NativeName.h"
 #include "platform/volumes/MountTable.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QScrollBar>
+
+#include <utility>
+
+#include <sys/stat.h>
 
 namespace {
 
 const QString OpenPicture = QStringLiteral("folder-open");
 const QString CurrentPicture = QStringLiteral("folder-current");
 const QString ClosedPicture = QStringLiteral("folder-closed");
+
+bool isFolder(const QString &path)
+{
+    struct stat info { };
+    return ::stat(NativeName::toNative(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+/// The folder that holds @p folder; the root for the root itself.
+QString parentOf(const QString &folder)
+{
+    const qsizetype slash = folder.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : folder.left(slash);
+}
 
 } // namespace
 
@@ -63,6 +83,8 @@ void TDirectoryListBox::setDirectory(const QString &folder)
         throw;
     }
     m_directory = target;
+    if (m_watch)
+        watchShownFolders();
     Q_EMIT Change();
 }
 
@@ -79,6 +101,101 @@ void TDirectoryListBox::OpenLine(int row)
     if (!line)
         return;
     setDirectory(line->data(FolderListDelegate::PathRole).toString());
+}
+
+void TDirectoryListBox::followChanges(bool on)
+{
+    if (on == (m_watch != nullptr))
+        return;
+    if (!on) {
+        delete std::exchange(m_watch, nullptr);
+        return;
+    }
+    m_watch = new FolderWatch(this);
+    m_watch->setHold([this] { return changesMustWait(); });
+    connect(m_watch, &FolderWatch::changed, this, &TDirectoryListBox::refreshKeepingState);
+    watchShownFolders();
+}
+
+void TDirectoryListBox::refreshKeepingState()
+{
+    if (m_directory.isEmpty())
+        return;
+    guarded([this] {
+        try {
+            if (isFolder(m_directory))
+                rereadKeepingState();
+            else
+                openNearestExistingAbove();
+        } catch (const EInOutError &) {
+            // Another program is still at work in there; when it is done, its last change
+            // brings us back. Until then the lists stay as they were.
+        }
+    });
+    if (m_watch)
+        watchShownFolders();
+    Q_EMIT refreshed();
+}
+
+void TDirectoryListBox::rereadKeepingState()
+{
+    FolderPath::makeCurrent(m_directory);
+    std::vector<QString> subFolders = FolderReader::subFolders(m_directory);
+    if (m_fileList)
+        m_fileList->rereadKeepingSelection();
+    if (subFolders == m_subFolders)
+        return;
+    const QListWidgetItem *highlighted = currentItem();
+    const QString highlightedPath
+        = highlighted ? highlighted->data(FolderListDelegate::PathRole).toString() : QString();
+    const int scrolled = verticalScrollBar()->value();
+    showLines(m_directory, subFolders);
+    for (int row = 0; row < count(); ++row) {
+        if (item(row)->data(FolderListDelegate::PathRole).toString() == highlightedPath) {
+            setCurrentRow(row);
+            break;
+        }
+    }
+    verticalScrollBar()->setValue(scrolled);
+}
+
+void TDirectoryListBox::openNearestExistingAbove()
+{
+    // The folder was removed or renamed by someone else: nothing the user did wrong, so no
+    // message, just the closest place that is still there.
+    QString folder = m_directory;
+    do {
+        folder = parentOf(folder);
+        if (!isFolder(folder))
+            continue;
+        try {
+            setDirectory(folder);
+            return;
+        } catch (const EInOutError &) {
+            // Closed to us; one further up may not be.
+        }
+    } while (folder != QStringLiteral("/"));
+}
+
+void TDirectoryListBox::watchShownFolders()
+{
+    if (m_directory.isEmpty())
+        return;
+    // The folder's own entries hold its files and the sub-folders shown; its parent tells
+    // when the folder itself is renamed or removed.
+    QStringList folders { m_directory };
+    if (m_directory != QStringLiteral("/"))
+        folders.append(parentOf(m_directory));
+    m_watch->watch(folders);
+}
+
+bool TDirectoryListBox::changesMustWait() const
+{
+    // A dialog's command may be about to act on the row it was opened for, and a pressed
+    // button may be about to drag the row it landed on: neither must move under them.
+    return QApplication::activeModalWidget() != nullptr
+        || QGuiApplication::mouseButtons() != Qt::NoButton
+        || (m_fileList && m_fileList->dragging());
 }
 
 void TDirectoryListBox::keyPressEvent(QKeyEvent *event)
@@ -120,6 +237,7 @@ void TDirectoryListBox::showLines(const QString &folder, const std::vector<QStri
         addLine(name, FolderPath::child(folder, name), subFolderDepth, ClosedPicture);
     setCurrentRow(currentLine);
     setUpdatesEnabled(true);
+    m_subFolders = subFolders;
 }
 
 void TDirectoryListBox::addLine(

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+class FolderWatch;
 class TFileListBox;
 
 /// The folder list: the volume's root, each folder down to the current one, then the
@@ -31,9 +32,22 @@ public:
     /// Opens the folder of line @p row (what a double click or Enter does).
     void OpenLine(int row);
 
+    /// With @p on, this list and its file list follow what other programs add, remove or
+    /// rename in the open folder and beside it (see refreshKeepingState()), re-reading
+    /// once a burst of changes has settled, but never while a dialog is open or the mouse
+    /// is held or dragging a file.
+    void followChanges(bool on);
+    /// Reads the open folder again for both lists, keeping the highlighted folder, the
+    /// selected file (by name) and where each list is scrolled to; a selected file that has
+    /// gone leaves nothing selected. Never emits the file list's Click(). When the open
+    /// folder itself has gone, opens the nearest folder above it that still exists.
+    void refreshKeepingState();
+
 Q_SIGNALS:
     /// The open folder changed.
     void Change();
+    /// refreshKeepingState() has run.
+    void refreshed();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -43,8 +57,14 @@ private:
     void addLine(const QString &text, const QString &path, int depth, const QString &picture);
     void openHighlightedLine();
     QIcon picture(const QString &name);
+    void rereadKeepingState();
+    void openNearestExistingAbove();
+    void watchShownFolders();
+    bool changesMustWait() const;
 
     QString m_directory;
+    std::vector<QString> m_subFolders; // as the lines show them
+    FolderWatch *m_watch = nullptr; // null while changes are not followed
     QHash<QString, QIcon> m_pictures;
     TFileListBox *m_fileList = nullptr;
 };

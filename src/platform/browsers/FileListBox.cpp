@@ -14,6 +14,7 @@
 #include <QScopeGuard>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <utility>
 
 TFileListBox::TFileListBox(QWidget *parent)
@@ -112,6 +113,32 @@ void TFileListBox::rereadFolder()
 {
     if (!m_directory.isEmpty())
         reload(m_directory);
+}
+
+void TFileListBox::rereadKeepingSelection()
+{
+    if (m_directory.isEmpty())
+        return;
+    FolderPath::makeCurrent(m_directory);
+    std::vector<QString> names = FolderReader::files(m_directory, FileMask(m_mask));
+    // Most changes in a folder are to files the mask leaves out; those leave the list alone.
+    bool unchanged = int(names.size()) == Count();
+    for (int row = 0; unchanged && row < Count(); ++row)
+        unchanged = names[size_t(row)] == m_model->name(row);
+    if (unchanged)
+        return;
+    const int selected = ItemIndex();
+    const QString selectedName = selected < 0 ? QString() : m_model->name(selected);
+    const int top = TopIndex();
+    // Not a neighbour in place of a file that has gone: selecting is what plays a file,
+    // and what plays must be the user's choice.
+    const auto kept = selectedName.isEmpty() ? names.end()
+                                             : std::find(names.begin(), names.end(), selectedName);
+    const int row = kept == names.end() ? -1 : int(kept - names.begin());
+    m_model->setNames(std::move(names));
+    if (row >= 0)
+        selectRow(row);
+    setTopIndex(top);
 }
 
 void TFileListBox::repaintNow()

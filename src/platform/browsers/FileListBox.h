@@ -41,6 +41,10 @@ public:
     /// Makes the list's folder the current folder, then reads it again. Afterwards nothing is
     /// selected and the top index is 0. Raises EInOutError; the list then stays as it was.
     void rereadFolder();
+    /// Reads the list's folder again for changes made by others, keeping the selected file
+    /// (found by its exact name) and the top index; when the selected file has gone, nothing
+    /// is selected. Never emits Click(). Raises EInOutError; the list then stays as it was.
+    void rereadKeepingSelection();
     /// Redraws the list at once.
     void repaintNow();
     /// Gives the list the keyboard focus.
