@@ -85,6 +85,8 @@ private Q_SLOTS:
     void moveBeyondTheDragDistanceDragsThePressedFileOnce();
     void otherPressesDragNothing_data();
     void otherPressesDragNothing();
+    void dragOutOfTheWindowPlaysOnceAndLoopsNothing_data();
+    void dragOutOfTheWindowPlaysOnceAndLoopsNothing();
 
     void dropsAnywhereReachTheWindow();
     void droppedFolderIsOpened_data();
@@ -327,6 +329,48 @@ void DragDropTest::otherPressesDragNothing()
 
     QVERIFY(m_list->dragged.isEmpty());
     QCOMPARE(clicks.count(), 0);
+}
+
+void DragDropTest::dragOutOfTheWindowPlaysOnceAndLoopsNothing_data()
+{
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<int>("clicks");
+    QTest::addColumn<bool>("looping");
+
+    QTest::newRow("left: plays once at the press") << Qt::LeftButton << 1 << false;
+    QTest::newRow("right: loops at the release, as a right click") << Qt::RightButton << 0 << true;
+}
+
+// The whole window, its own handlers and a real drag: the offscreen platform ends a drag at
+// once, as if it were dropped nowhere.
+void DragDropTest::dragOutOfTheWindowPlaysOnceAndLoopsNothing()
+{
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(int, clicks);
+    QFETCH(bool, looping);
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        QSKIP("a real drag waits for the user's drop here");
+    showFiles(5);
+    TFileListBox *list = m_form->FileListBox1;
+    QWidget *viewport = list->viewport();
+    QSignalSpy clickSpy(list, &TFileListBox::Click);
+
+    const QPoint start = list->visualRect(list->model()->index(1, 0)).center();
+    QTest::mousePress(viewport, button, {}, start);
+    const QPoint at = start + QPoint(0, QApplication::startDragDistance() * 3);
+    QMouseEvent move(
+        QEvent::MouseMove, at, viewport->mapToGlobal(at), Qt::NoButton, button, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    QVERIFY(!list->dragging());
+    QTest::mouseRelease(viewport, button, {}, at);
+
+    QCOMPARE(clickSpy.count(), clicks);
+    QCOMPARE(m_form->LoopMode, looping);
+    QVERIFY(m_form->MediaPlayer1->isOpen());
+    // The right button's release picks the row under the pointer, as a right click does.
+    const int played = looping ? 3 : 1;
+    QCOMPARE(list->ItemAtPos(at, true), 3);
+    QCOMPARE(m_form->MediaPlayer1->FileName(), path(fileName(played)));
 }
 
 // Qt hands a drag to the innermost widget under it that takes drops, else to none: every
