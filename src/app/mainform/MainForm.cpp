@@ -19,11 +19,14 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMenuBar>
 #include <QScreen>
 #include <QTimer>
 
 #include <array>
+#include <functional>
 #include <utility>
 
 namespace {
@@ -41,6 +44,25 @@ auto handlerOf(TMainForm *form, void (TMainForm::*method)(QObject *, Args...), Q
     return [form, method, sender](
                Args... args) { guarded([&] { (form->*method)(sender, args...); }); };
 }
+
+/// Claims Space for the widget it watches, ahead of the window's shortcut for it.
+class SpaceKeptBy : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_Space && key->modifiers() == Qt::NoModifier) {
+                event->accept();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 } // namespace
 
@@ -63,6 +85,7 @@ TMainForm::TMainForm(QWidget *parent)
     createPlayback();
     createMenu();
     connectEvents();
+    createKeys();
 
     // The menu bar sits above the client area, which keeps its designed size.
     setFixedSize(ClientWidth, ClientHeight + MainMenu1->sizeHint().height());
@@ -247,6 +270,54 @@ void TMainForm::connectEvents()
     connect(MediaPlayer1, &TMediaPlayer::Notify, this,
         handlerOf(this, &TMainForm::MediaPlayer1Notify, MediaPlayer1), Qt::QueuedConnection);
     connect(Timer1, &TTimer::Timer, this, handlerOf(this, &TMainForm::Timer1Timer, Timer1));
+}
+
+void TMainForm::createKeys()
+{
+    // Enter, Shift+Enter and the context-menu key belong to the file list alone: in the
+    // folder list Enter opens the folder. They go down the mouse's own paths.
+    connect(FileListBox1, &TFileListBox::EnterKey, this,
+        handlerOf(this, &TMainForm::FileListBox1Click, FileListBox1));
+    connect(FileListBox1, &TFileListBox::ContextKey, this,
+        [rightClick = handlerOf(this, &TMainForm::FileListBox1MouseUp, FileListBox1)](
+            int x, int y) { rightClick(Qt::RightButton, Qt::NoModifier, x, y); });
+
+    // The others work wherever the focus is in the window, as the buttons do; a modal
+    // window takes them away, since the main window is then not the active one. Held
+    // down, a command key does not start its command again and again.
+    struct KeySpec {
+        const char *name;
+        QKeySequence key;
+        std::function<void(QObject *)> run;
+        bool repeats;
+    };
+    const KeySpec keys[] = {
+        { "EditKey", QKeySequence(Qt::CTRL | Qt::Key_E),
+            [this](QObject *) {
+                // A double click needs an item under the pointer: no item, no editor.
+                if (FileListBox1->ItemIndex() >= 0)
+                    FileListBox1DblClick(FileListBox1);
+            },
+            false },
+        { "RenameKey", QKeySequence(Qt::Key_F2), [this](QObject *key) { SBRenameClick(key); },
+            false },
+        { "DeleteKey", QKeySequence(Qt::Key_Delete), [this](QObject *key) { SBDeleteClick(key); },
+            false },
+        { "StopKey", QKeySequence(Qt::Key_Space), [this](QObject *) { HaltPlayback(); }, true },
+    };
+    for (const KeySpec &spec : keys) {
+        auto *action = new QAction(this);
+        action->setObjectName(QString::fromLatin1(spec.name));
+        action->setShortcut(spec.key);
+        action->setShortcutContext(Qt::WindowShortcut);
+        action->setAutoRepeat(spec.repeats);
+        // Kept out of the menu, whose items and shortcuts stay as they are.
+        addAction(action);
+        connect(action, &QAction::triggered, this,
+            [action, run = spec.run] { guarded([&] { run(action); }); });
+    }
+    // The volume selector opens its list with Space; there Space stays its own.
+    DriveComboBox1->installEventFilter(new SpaceKeptBy(DriveComboBox1));
 }
 
 void TMainForm::startInCurrentFolder()

@@ -109,6 +109,8 @@ private:
     void createPlayback();
     void createMenu();
     void connectEvents();
+    /// The keys that reach every command without the mouse.
+    void createKeys();
     void startInCurrentFolder();
     /// Accepts a drag that carries one folder or one WAV file, and refuses anything else.
     void answerDrag(QDragMoveEvent *event);

@@ -245,6 +245,29 @@ void TFileListBox::startFileDrag(const QString &path)
 
 void TFileListBox::keyPressEvent(QKeyEvent *event)
 {
+    const Qt::KeyboardModifiers shift = event->modifiers() & ~Qt::KeypadModifier;
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const bool rightClickKey
+        = (enter && shift == Qt::ShiftModifier) || event->key() == Qt::Key_Menu;
+    if ((enter && shift == Qt::NoModifier) || rightClickKey) {
+        event->accept();
+        // Like a click on empty space, these keys do nothing while no item is selected.
+        const int row = ItemIndex();
+        if (row < 0)
+            return;
+        if (!rightClickKey) {
+            Q_EMIT EnterKey();
+            return;
+        }
+        // The right click's handler finds its item by the point, as it does for the mouse:
+        // the point must lie inside the selected row, on screen.
+        executeDelayedItemsLayout();
+        const QModelIndex item = m_model->index(row);
+        scrollTo(item);
+        const QPoint inside = visualRect(item).center();
+        Q_EMIT ContextKey(inside.x(), inside.y());
+        return;
+    }
     const int before = ItemIndex();
     // Taking the focus makes the first row current without selecting it; the first move
     // must land on that row, not the one after it.

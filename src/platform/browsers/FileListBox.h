@@ -63,6 +63,11 @@ Q_SIGNALS:
     void DblClick();
     /// Any mouse button released over the list, in viewport coordinates.
     void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    /// Enter (or keypad Enter) with an item selected: the keyboard's click on that item.
+    void EnterKey();
+    /// Shift+Enter or the context-menu key with an item selected: the keyboard's right
+    /// click, at a point inside that item (viewport coordinates), scrolled into view first.
+    void ContextKey(int x, int y);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
