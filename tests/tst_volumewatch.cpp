@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "commands/Copyform.h"
 #include "platform/browsers/DirectoryListBox.h"
 #include "platform/browsers/DriveComboBox.h"
 #include "platform/browsers/FileListBox.h"
@@ -95,6 +96,7 @@ private Q_SLOTS:
     void mountedVolumeComesAndGoesLeavingTheSelection();
     void removedSelectedVolumeGivesWayToTheHomeFolder();
     void openListIsRefreshedOnceClosed();
+    void locationDialogFollowsToo();
 
     void vanishedSelectionOpensHome_data();
     void vanishedSelectionOpensHome();
@@ -273,6 +275,24 @@ void VolumeWatchTest::openListIsRefreshedOnceClosed()
     browser.drives->hidePopup();
     QTRY_VERIFY_WITH_TIMEOUT(browser.drives->findData(stick->path()) >= 0, kAppears);
     QCOMPARE(browser.drives->Drive(), volumeHolding(m_home));
+}
+
+void VolumeWatchTest::locationDialogFollowsToo()
+{
+    if (!m_whyNoMounts.isEmpty())
+        QSKIP(qPrintable(m_whyNoMounts));
+    QVERIFY(QDir::setCurrent(m_env->path()));
+    TMoveForm form(nullptr);
+    auto stick = mountStick();
+    QVERIFY(stick->isMounted());
+    QTRY_VERIFY_WITH_TIMEOUT(form.DriveComboBox1->findData(stick->path()) >= 0, kAppears);
+    form.DirectoryListBox1->setDirectory(stick->path());
+    QCOMPARE(form.DriveComboBox1->Drive(), stick->path());
+
+    stick.reset();
+
+    QTRY_COMPARE_WITH_TIMEOUT(form.DirectoryListBox1->Directory(), m_home, kAppears);
+    QCOMPARE(form.DriveComboBox1->Drive(), volumeHolding(m_home));
 }
 
 void VolumeWatchTest::vanishedSelectionOpensHome_data()
