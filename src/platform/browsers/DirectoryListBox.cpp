@@ -83,8 +83,11 @@ void TDirectoryListBox::setDirectory(const QString &folder)
         throw;
     }
     m_directory = target;
-    if (m_watch)
+    if (m_watch) {
+        // Both lists have just been read: what happened in the old folder no longer shows.
+        m_watch->forgetPending();
         watchShownFolders();
+    }
     Q_EMIT Change();
 }
 
@@ -128,8 +131,8 @@ void TDirectoryListBox::refreshKeepingState()
             else
                 openNearestExistingAbove();
         } catch (const EInOutError &) {
-            // Another program is still at work in there; when it is done, its last change
-            // brings us back. Until then the lists stay as they were.
+            // Closed to us, or changed again while it was read: the lists stay as they were
+            // until the next change, and a command on a file that went tells the user so.
         }
     });
     if (m_watch)
