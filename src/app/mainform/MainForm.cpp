@@ -10,6 +10,7 @@
 #include "platform/controls/RzPanel.h"
 #include "platform/controls/RzProgressBar.h"
 #include "platform/controls/SpeedButton.h"
+#include "platform/forms/AfterFirstFrame.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/EventGuard.h"
 #include "platform/forms/FixedSizeStates.h"
@@ -192,9 +193,10 @@ void TMainForm::createPlayback()
 
     MediaPlayer1 = new TMediaPlayer(this);
     MediaPlayer1->setObjectName(QStringLiteral("MediaPlayer1"));
-    // Opening a device takes tens of milliseconds on a sound server: done now, beside the
-    // window's start rather than in it, the first click sounds as fast as the later ones.
-    TMediaPlayer::prepareDevice();
+    // Opening a device takes tens of milliseconds on a sound server, and loading the sound
+    // libraries as long again: done once the window is on the screen, beside the user's
+    // first look rather than before it, the first click sounds as fast as the later ones.
+    afterFirstFrame(this, [] { guarded([] { TMediaPlayer::prepareDevice(); }); });
 
     Timer1 = new TTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

@@ -3,14 +3,13 @@
 
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/LibraryMessage.h"
+#include "platform/audio/SdlLibrary.h"
 #include "platform/errors/Exception.h"
 #include "platform/errors/SystemErrorText.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QString>
-
-#include <SDL.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -60,7 +59,7 @@ AudioOutput::~AudioOutput()
     }
     if (m_decoder.joinable()) {
         m_quit.store(true);
-        SDL_SemPost(m_wake.get());
+        SdlLibrary::get().SDL_SemPost(m_wake.get());
         m_decoder.join();
     }
     // Its owner, the application object, may be gone already; the members close the rest.
@@ -72,13 +71,13 @@ AudioOutput::DeviceLock::DeviceLock(const AudioOutput &output)
     , m_device(output.m_device.get())
 {
     if (m_device)
-        SDL_LockAudioDevice(m_device);
+        SdlLibrary::get().SDL_LockAudioDevice(m_device);
 }
 
 AudioOutput::DeviceLock::~DeviceLock()
 {
     if (m_device)
-        SDL_UnlockAudioDevice(m_device);
+        SdlLibrary::get().SDL_UnlockAudioDevice(m_device);
 }
 
 void AudioOutput::openInBackground()
@@ -98,7 +97,7 @@ void AudioOutput::ensureDevice()
     startKeeper();
     std::unique_lock lock(m_deviceMutex);
     m_lastUse = std::chrono::steady_clock::now();
-    if (m_device && SDL_GetAudioDeviceStatus(m_device.get()) != SDL_AUDIO_STOPPED)
+    if (m_device && SdlLibrary::get().SDL_GetAudioDeviceStatus(m_device.get()) != SDL_AUDIO_STOPPED)
         return;
     if (m_device) {
         // The device stopped working (unplugged, say): whatever played on it is over.
@@ -134,8 +133,9 @@ void AudioOutput::startKeeper()
         m_keeper = std::thread([this] {
             keeperLoop();
             // SDL keeps per-thread data (its error text) that it frees only for threads it
-            // started itself.
-            SDL_TLSCleanup();
+            // started itself. The keeper may have ended before it ever needed the library.
+            if (const SdlLibrary *sdl = SdlLibrary::ifLoaded())
+                sdl->SDL_TLSCleanup();
         });
 }
 
@@ -200,14 +200,14 @@ void AudioOutput::openDevice()
 {
     if (!m_sdlAudio.isStarted()) {
         // Qt owns the signals; SDL's audio needs none.
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Tunewren");
-        SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Audition");
+        SdlLibrary::get().SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        SdlLibrary::get().SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Tunewren");
+        SdlLibrary::get().SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Audition");
         if (!m_sdlAudio.start())
             noSoundDevice();
     }
     if (!m_wake) {
-        m_wake.reset(SDL_CreateSemaphore(0));
+        m_wake.reset(SdlLibrary::get().SDL_CreateSemaphore(0));
         if (!m_wake)
             noSoundDevice();
     }
@@ -220,20 +220,21 @@ void AudioOutput::openDevice()
     wanted.callback = &AudioOutput::callback;
     wanted.userdata = this;
     SDL_AudioSpec obtained {};
-    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained,
-        SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE
-            | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    const SDL_AudioDeviceID device
+        = SdlLibrary::get().SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained,
+            SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE
+                | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
     if (!device)
         noSoundDevice();
     m_spec = obtained;
     m_scratch.assign(std::size_t(obtained.samples) * obtained.channels, 0.0f);
     m_device.reset(device);
     // It runs from now on, silent while nothing plays.
-    SDL_PauseAudioDevice(m_device.get(), 0);
+    SdlLibrary::get().SDL_PauseAudioDevice(m_device.get(), 0);
     if (!m_decoder.joinable())
         m_decoder = std::thread([this] {
             decoderLoop();
-            SDL_TLSCleanup();
+            SdlLibrary::get().SDL_TLSCleanup();
         });
 }
 
@@ -291,7 +292,7 @@ void AudioOutput::detach(const std::shared_ptr<AudioSource> &source)
 void AudioOutput::wakeDecoder()
 {
     if (m_wake)
-        SDL_SemPost(m_wake.get());
+        SdlLibrary::get().SDL_SemPost(m_wake.get());
 }
 
 void SDLCALL AudioOutput::callback(void *userdata, Uint8 *stream, int length)
@@ -336,7 +337,7 @@ void AudioOutput::mix(float *out, std::size_t frames)
         m_lastSound.store(
             std::chrono::steady_clock::now().time_since_epoch().count(), std::memory_order_relaxed);
     if (wants.decoding)
-        SDL_SemPost(m_wake.get());
+        SdlLibrary::get().SDL_SemPost(m_wake.get());
     if (wants.notice) {
         const std::uint64_t one = 1;
         // Cannot fail but on overflow of the counter, which a read resets long before.
@@ -347,7 +348,7 @@ void AudioOutput::mix(float *out, std::size_t frames)
 void AudioOutput::decoderLoop()
 {
     std::vector<std::shared_ptr<AudioSource>> sources;
-    while (SDL_SemWait(m_wake.get()) == 0 && !m_quit.load()) {
+    while (SdlLibrary::get().SDL_SemWait(m_wake.get()) == 0 && !m_quit.load()) {
         {
             std::lock_guard lock(m_sourcesMutex);
             sources = m_sources;

@@ -4,6 +4,7 @@
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/AudioRing.h"
 #include "platform/audio/LibraryMessage.h"
+#include "platform/audio/SdlLibrary.h"
 #include "platform/audio/WavStream.h"
 #include "platform/errors/Exception.h"
 #include "platform/names/NativeName.h"
@@ -53,8 +54,8 @@ void AudioSource::prepare(const SDL_AudioSpec &device, const QString &fileName)
     std::lock_guard lock(m_mutex);
     SdlAudioStream converter;
     if (m_fileRate != device.freq || m_fileChannels != device.channels || device.format != kFloat) {
-        converter.reset(SDL_NewAudioStream(kFloat, Uint8(m_fileChannels), m_fileRate, device.format,
-            device.channels, device.freq));
+        converter.reset(SdlLibrary::get().SDL_NewAudioStream(kFloat, Uint8(m_fileChannels),
+            m_fileRate, device.format, device.channels, device.freq));
         if (!converter) {
             const QString reason = sdlErrorText();
             throw EMCIDeviceError(
@@ -265,7 +266,7 @@ bool AudioSource::restartAt(sf_count_t frame)
         return false;
     m_ring->clear();
     if (m_converter)
-        SDL_AudioStreamClear(m_converter.get());
+        SdlLibrary::get().SDL_AudioStreamClear(m_converter.get());
     m_flushed = false;
     m_decodeDone.store(false, std::memory_order_relaxed);
     m_passEnds.clear();
@@ -343,10 +344,11 @@ std::size_t AudioSource::decode(std::size_t deviceFrames)
             continue;
         }
         int got = 0;
-        const int available = SDL_AudioStreamAvailable(m_converter.get());
+        const int available = SdlLibrary::get().SDL_AudioStreamAvailable(m_converter.get());
         if (std::size_t(available) >= deviceFrameBytes) {
             const std::size_t want = std::min(room, std::size_t(available) / deviceFrameBytes);
-            got = SDL_AudioStreamGet(m_converter.get(), target, int(want * deviceFrameBytes));
+            got = SdlLibrary::get().SDL_AudioStreamGet(
+                m_converter.get(), target, int(want * deviceFrameBytes));
         }
         if (got > 0) {
             m_ring->commit(std::size_t(got) / deviceFrameBytes);
@@ -361,8 +363,10 @@ std::size_t AudioSource::decode(std::size_t deviceFrames)
                 break;
             const int bytes = int(read * m_fileChannels * sf_count_t(sizeof(float)));
             if (result == Read::End
-                || SDL_AudioStreamPut(m_converter.get(), m_decodeBuffer.data(), bytes) != 0) {
-                SDL_AudioStreamFlush(m_converter.get());
+                || SdlLibrary::get().SDL_AudioStreamPut(
+                       m_converter.get(), m_decodeBuffer.data(), bytes)
+                    != 0) {
+                SdlLibrary::get().SDL_AudioStreamFlush(m_converter.get());
                 m_flushed = true;
             }
         }

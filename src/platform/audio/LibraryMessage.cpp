@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/audio/LibraryMessage.h"
 
+#include "platform/audio/SdlLibrary.h"
 #include "platform/errors/SystemErrorText.h"
 
 #include <QString>
 
-#include <SDL_error.h>
-
 QString sdlErrorText()
 {
-    return withoutFullStop(QString::fromUtf8(SDL_GetError()));
+    return withoutFullStop(QString::fromUtf8(SdlLibrary::get().SDL_GetError()));
 }

@@ -7,13 +7,13 @@
 #include <memory>
 
 struct SdlAudioStreamDeleter {
-    void operator()(SDL_AudioStream *stream) const noexcept { SDL_FreeAudioStream(stream); }
+    void operator()(SDL_AudioStream *stream) const noexcept;
 };
 /// An SDL format converter, freed with it.
 using SdlAudioStream = std::unique_ptr<SDL_AudioStream, SdlAudioStreamDeleter>;
 
 struct SdlSemaphoreDeleter {
-    void operator()(SDL_sem *semaphore) const noexcept { SDL_DestroySemaphore(semaphore); }
+    void operator()(SDL_sem *semaphore) const noexcept;
 };
 /// An SDL semaphore, destroyed with it.
 using SdlSemaphore = std::unique_ptr<SDL_sem, SdlSemaphoreDeleter>;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/audio/WavStream.h"
 
+#include "platform/audio/SndfileLibrary.h"
 #include "platform/audio/WavHeader.h"
 #include "platform/errors/Exception.h"
 #include "platform/errors/SystemErrorText.h"
@@ -70,7 +71,8 @@ QString majorFormatName(int format)
 {
     SF_FORMAT_INFO info {};
     info.format = format & SF_FORMAT_TYPEMASK;
-    if (sf_command(nullptr, SFC_GET_FORMAT_INFO, &info, sizeof info) != 0 || !info.name)
+    if (SndfileLibrary::get().sf_command(nullptr, SFC_GET_FORMAT_INFO, &info, sizeof info) != 0
+        || !info.name)
         return QString();
     return QString::fromUtf8(info.name);
 }
@@ -79,7 +81,7 @@ QString majorFormatName(int format)
 
 WavStream::WavStream(int fd, SNDFILE *file, const SF_INFO &info)
     : m_fd(fd)
-    , m_file(file, &sf_close)
+    , m_file(file, SndfileLibrary::get().sf_close)
     , m_info(info)
 {
 }
@@ -112,12 +114,13 @@ std::unique_ptr<WavStream> WavStream::open(const QString &path)
     // says (since 1.0.30), so the header is looked at through a second one.
     const UniqueFd probe(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
     SF_INFO info {};
-    SNDFILE *file = sf_open_fd(fd.get(), SFM_READ, &info, SF_FALSE);
+    SNDFILE *file = SndfileLibrary::get().sf_open_fd(fd.get(), SFM_READ, &info, SF_FALSE);
     if (!file) {
         // Closing it again could close a descriptor another thread has just been given.
         (void)fd.release();
-        const int code = sf_error(nullptr);
-        const QString words = withoutFullStop(QString::fromUtf8(sf_strerror(nullptr)));
+        const int code = SndfileLibrary::get().sf_error(nullptr);
+        const QString words
+            = withoutFullStop(QString::fromUtf8(SndfileLibrary::get().sf_strerror(nullptr)));
         // Words about the library's own insides tell the user nothing; the header does.
         if (isLibraryInternalWording(words)) {
             const QString fault = wavHeaderFault(probe.get());
@@ -136,7 +139,7 @@ std::unique_ptr<WavStream> WavStream::open(const QString &path)
             refuse(path, QStringLiteral("the file is damaged or cut short (%1)").arg(words));
         }
     }
-    std::unique_ptr<SNDFILE, decltype(&sf_close)> owner(file, &sf_close);
+    std::unique_ptr<SNDFILE, decltype(&sf_close)> owner(file, SndfileLibrary::get().sf_close);
 
     if (!isWavFamily(info.format)) {
         const QString name = majorFormatName(info.format);
@@ -174,7 +177,7 @@ qint32 WavStream::framesToMs(sf_count_t frames) const
 
 sf_count_t WavStream::read(float *buffer, sf_count_t frames)
 {
-    const sf_count_t got = sf_readf_float(m_file.get(), buffer, frames);
+    const sf_count_t got = SndfileLibrary::get().sf_readf_float(m_file.get(), buffer, frames);
     if (got <= 0)
         return 0;
     m_position += got;
@@ -185,7 +188,7 @@ bool WavStream::seek(sf_count_t frame)
 {
     if (frame == m_position)
         return true;
-    if (m_info.seekable && sf_seek(m_file.get(), frame, SEEK_SET) == frame) {
+    if (m_info.seekable && SndfileLibrary::get().sf_seek(m_file.get(), frame, SEEK_SET) == frame) {
         m_position = frame;
         return true;
     }
@@ -204,7 +207,7 @@ bool WavStream::reopenAtStart()
     if (::lseek(m_fd.get(), 0, SEEK_SET) != 0)
         return false;
     SF_INFO info {};
-    SNDFILE *file = sf_open_fd(m_fd.get(), SFM_READ, &info, SF_FALSE);
+    SNDFILE *file = SndfileLibrary::get().sf_open_fd(m_fd.get(), SFM_READ, &info, SF_FALSE);
     if (!file) {
         (void)m_fd.release(); // the library has closed it (see open())
         return false;

@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/audio/SndfileLibrary.h"
+
+#include "platform/audio/SharedLibrary.h"
+#include "platform/errors/Exception.h"
+
+#include <QString>
+
+#include <mutex>
+
+namespace {
+
+QString whatFails()
+{
+    return QStringLiteral("Cannot play sound files");
+}
+
+} // namespace
+
+SndfileLibrary SndfileLibrary::load(const char *soname)
+{
+    void *library = openSharedLibrary(soname, whatFails());
+    SndfileLibrary functions;
+#define TUNEWREN_SNDFILE_LOOKUP(name)                                                              \
+    functions.name = reinterpret_cast<decltype(&::name)>(                                          \
+        sharedLibrarySymbol(library, soname, #name, whatFails()));
+    TUNEWREN_SNDFILE_FUNCTIONS(TUNEWREN_SNDFILE_LOOKUP)
+#undef TUNEWREN_SNDFILE_LOOKUP
+    // The library stays loaded to the end: its threads and handles may outlive any owner.
+    return functions;
+}
+
+const SndfileLibrary &SndfileLibrary::get()
+{
+    static std::once_flag once;
+    static SndfileLibrary functions;
+    static QString failure;
+    std::call_once(once, [] {
+        try {
+            functions = load(kSoname);
+        } catch (const EMCIDeviceError &error) {
+            failure = error.message();
+        }
+    });
+    if (!failure.isEmpty())
+        throw EMCIDeviceError(failure);
+    return functions;
+}
