@@ -56,10 +56,13 @@ A click plays a file once, a right click plays it over and over, and a
 percent bar follows the playback. The selected file can be renamed, moved,
 copied or deleted, or opened in an external sound editor.")
 # The libraries come from dpkg-shlibdeps; what the program loads by name at run time is
-# named here: SDL2 and libsndfile, opened when sound is first needed, and Liberation Sans,
-# as the windows are laid out for Arial's metrics, which it has.
+# named here: SDL2 and libsndfile, opened when sound is first needed (SDL_TLSCleanup came
+# with SDL 2.0.16; from libsndfile 1.0.30 on, a failed sf_open_fd closes the descriptor, as
+# WavStream expects), and Liberation Sans, as the windows are laid out for Arial's metrics,
+# which it has.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsdl2-2.0-0, libsndfile1, fonts-liberation")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+  "libsdl2-2.0-0 (>= 2.0.16), libsndfile1 (>= 1.0.30), fonts-liberation")
 # Qt's Wayland plugin: without it the program still runs, through XWayland.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 
