@@ -4,6 +4,7 @@
 #include "platform/browsers/FileListBox.h"
 #include "platform/volumes/MountTable.h"
 #include "platform/volumes/Volume.h"
+#include "support/FixtureDriveComboBox.h"
 #include "support/ModalAnswerer.h"
 #include "support/TestEnvironment.h"
 
@@ -15,16 +16,6 @@
 #include <memory>
 
 namespace {
-
-/// A selector that offers the test's volumes instead of the machine's.
-class FixtureDriveComboBox : public TDriveComboBox {
-public:
-    using TDriveComboBox::TDriveComboBox;
-    QList<Volume> volumes;
-
-private:
-    QList<Volume> availableVolumes() const override { return volumes; }
-};
 
 QString deviceKey(const MountEntry &entry)
 {

@@ -17,6 +17,7 @@
 #include "platform/names/NativeName.h"
 #include "support/MainFormFixture.h"
 #include "support/ModalAnswerer.h"
+#include "support/NativeFiles.h"
 #include "support/ThrownMessage.h"
 #include "support/WavFixture.h"
 
@@ -26,7 +27,6 @@
 #include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
-#include <ftw.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,15 +79,6 @@ void addNameRows(const QList<NameCase> &cases, const char *suffix = "")
         QTest::addRow("%s%s", c.row, suffix) << c.name << c.sibling << c.shown;
 }
 
-bool writeNative(const QByteArray &path, const QByteArray &bytes)
-{
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    const bool written = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
-    return ::close(fd) == 0 && written;
-}
-
 /// The bytes of @p path, or "<missing>" (which no case writes) when it cannot be read.
 QByteArray readNative(const QByteArray &path)
 {
@@ -118,11 +109,6 @@ QList<QByteArray> namesIn(const QByteArray &folder)
     ::closedir(dir);
     std::sort(names.begin(), names.end());
     return names;
-}
-
-int removeBelowTop(const char *path, const struct stat *, int, struct FTW *where)
-{
-    return where->level == 0 ? 0 : ::remove(path);
 }
 
 QList<QByteArray> sorted(QList<QByteArray> names)
@@ -195,7 +181,7 @@ void TestFileNames::cleanup()
 {
     m_form.reset();
     // QTemporaryDir removes by decoded names, which do not reach these files.
-    ::nftw(scratch().constData(), removeBelowTop, 16, FTW_DEPTH | FTW_PHYS);
+    NativeFiles::removeContents(scratch());
     tearDown();
 }
 
@@ -207,7 +193,8 @@ QByteArray TestFileNames::scratch(const QByteArray &name) const
 
 bool TestFileNames::listAndSelect(const QByteArray &name, const QByteArray &sibling)
 {
-    if (!writeNative(scratch(name), fileSound()) || !writeNative(scratch(sibling), siblingSound()))
+    if (!NativeFiles::write(scratch(name), fileSound())
+        || !NativeFiles::write(scratch(sibling), siblingSound()))
         return false;
     m_form->FileListBox1->rereadFolder();
     const int row = rowOf(name);
@@ -229,8 +216,8 @@ bool TestFileNames::createFolders(const QByteArray &name, const QByteArray &sibl
 {
     return ::mkdir(scratch(name).constData(), 0755) == 0
         && ::mkdir(scratch(sibling).constData(), 0755) == 0
-        && writeNative(scratch(name + "/inside.wav"), fileSound())
-        && writeNative(scratch(sibling + "/other.wav"), siblingSound());
+        && NativeFiles::write(scratch(name + "/inside.wav"), fileSound())
+        && NativeFiles::write(scratch(sibling + "/other.wav"), siblingSound());
 }
 
 int TestFileNames::lineOf(const TDirectoryListBox *list, const QByteArray &folder)
@@ -471,7 +458,7 @@ void TestFileNames::locationDialogPicksFolder()
     QFETCH(QString, shown);
     QFETCH(bool, move);
     QVERIFY(createFolders(name, sibling));
-    QVERIFY(writeNative(scratch("take.wav"), fileSound()));
+    QVERIFY(NativeFiles::write(scratch("take.wav"), fileSound()));
     m_form->FileListBox1->rereadFolder();
     m_form->FileListBox1->setItemIndex(0);
     QString lineText;

@@ -6,6 +6,7 @@
 #include "platform/volumes/MountTable.h"
 #include "platform/volumes/MountWatcher.h"
 #include "platform/volumes/Volume.h"
+#include "support/FixtureDriveComboBox.h"
 #include "support/ModalAnswerer.h"
 #include "support/ScratchMount.h"
 #include "support/TestEnvironment.h"
@@ -24,16 +25,6 @@ namespace {
 
 constexpr int kAppears = 2000; // ms; the volume list is meant to follow within a second
 constexpr qint64 kScratchBytes = 256 * 1024;
-
-/// A selector that offers the test's volumes instead of the machine's.
-class FixtureDriveComboBox : public TDriveComboBox {
-public:
-    using TDriveComboBox::TDriveComboBox;
-    QList<Volume> volumes;
-
-private:
-    QList<Volume> availableVolumes() const override { return volumes; }
-};
 
 /// The three linked lists of a window, on a selector of type Selector.
 template<typename Selector> struct Browser {
