@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-svg-dev libqt6svg6
   libsdl2-dev libsndfile1-dev
   fonts-liberation
-  xvfb xauth x11-utils
+  xvfb xauth x11-utils xdotool
   desktop-file-utils appstream dpkg-dev file
   clang libclang-rt-14-dev clang-format
   pipewire pipewire-pulse wireplumber pulseaudio-utils

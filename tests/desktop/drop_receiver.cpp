@@ -1,0 +1,167 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Another program on the desktop, for the drag test: a window that takes one drop and
+// prints what it carried, or that drags one path out and prints how the drop went.
+//
+//   drop_receiver take X Y           takes the first drop of a uri-list, prints it, exits
+//   drop_receiver give X Y PATH      drags PATH (its bytes as given) once pressed and moved,
+//                                    and stays to hand the data over
+//
+// Each line on stdout is a word and its value. Bytes are printed as hexadecimal, so the
+// test compares exactly what travelled, also bytes that are not UTF-8.
+#include <QApplication>
+#include <QByteArray>
+#include <QByteArrayList>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
+namespace {
+
+const QString UriListType = QStringLiteral("text/uri-list");
+
+void report(const char *word, const QByteArray &value)
+{
+    std::printf("%s %s\n", word, value.constData());
+    std::fflush(stdout);
+}
+
+QByteArray actionName(Qt::DropAction action)
+{
+    switch (action) {
+    case Qt::CopyAction:
+        return "copy";
+    case Qt::MoveAction:
+        return "move";
+    case Qt::LinkAction:
+        return "link";
+    case Qt::IgnoreAction:
+        return "none";
+    default:
+        return "other";
+    }
+}
+
+QByteArray actionNames(Qt::DropActions actions)
+{
+    QByteArrayList names;
+    for (const Qt::DropAction action : { Qt::CopyAction, Qt::MoveAction, Qt::LinkAction }) {
+        if (actions & action)
+            names.append(actionName(action));
+    }
+    return names.isEmpty() ? QByteArray("none") : names.join(',');
+}
+
+/// Takes one drop that carries a uri-list, as a file manager or an editor would.
+class DropTarget : public QWidget {
+public:
+    DropTarget() { setAcceptDrops(true); }
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override
+    {
+        if (!event->mimeData()->hasFormat(UriListType))
+            return;
+        report("enter", actionName(event->proposedAction()));
+        event->acceptProposedAction();
+    }
+
+    void dragMoveEvent(QDragMoveEvent *event) override { event->acceptProposedAction(); }
+
+    void dropEvent(QDropEvent *event) override
+    {
+        report("possible", actionNames(event->possibleActions()));
+        report("proposed", actionName(event->proposedAction()));
+        report("uri-list", event->mimeData()->data(UriListType).toHex());
+        report("text", event->mimeData()->data(QStringLiteral("text/plain")).toHex());
+        event->acceptProposedAction();
+        // The source waits for the drop to finish before it hears how it went.
+        QTimer::singleShot(0, qApp, &QApplication::quit);
+    }
+};
+
+/// Drags one path out once the button is pressed and moved, as a file manager does.
+class DragSource : public QWidget {
+public:
+    explicit DragSource(QByteArray path)
+        : m_path(std::move(path))
+    {
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        m_pressedAt = event->position().toPoint();
+        m_pressed = event->button() == Qt::LeftButton;
+    }
+
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        const QPoint moved = event->position().toPoint() - m_pressedAt;
+        if (!m_pressed || moved.manhattanLength() < QApplication::startDragDistance())
+            return;
+        m_pressed = false;
+        auto *data = new QMimeData;
+        data->setData(UriListType, "file://" + m_path.toPercentEncoding("/") + "\r\n");
+        auto *drag = new QDrag(this);
+        drag->setMimeData(data);
+        // The test waits for the other program's answer before it lets go of the button.
+        QObject::connect(drag, &QDrag::actionChanged, this,
+            [](Qt::DropAction action) { report("answer", actionName(action)); });
+        report("dragging", m_path.toHex());
+        const Qt::DropAction result
+            = drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
+        report("result", actionName(result));
+        // Qt's exec ends at the drop, before the other program has asked for the data:
+        // the window stays until the test ends it, as a file manager stays open.
+    }
+
+private:
+    QByteArray m_path;
+    QPoint m_pressedAt;
+    bool m_pressed = false;
+};
+
+int usage()
+{
+    std::fputs("usage: drop_receiver take X Y | drop_receiver give X Y PATH\n", stderr);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc < 4)
+        return usage();
+    const QByteArray mode = argv[1];
+    const int x = std::atoi(argv[2]);
+    const int y = std::atoi(argv[3]);
+    if (!(mode == "take" && argc == 4) && !(mode == "give" && argc == 5))
+        return usage();
+    // The path is taken before Qt sees the arguments, as bytes, never through a QString.
+    const QByteArray path = mode == "give" ? QByteArray(argv[4]) : QByteArray();
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+
+    QWidget *window = nullptr;
+    if (mode == "take")
+        window = new DropTarget;
+    else
+        window = new DragSource(path);
+    window->setWindowTitle(
+        mode == "take" ? QStringLiteral("Drop receiver") : QStringLiteral("Drag source"));
+    window->setGeometry(x, y, 300, 300);
+    window->show();
+    const int result = app.exec();
+    delete window;
+    return result;
+}

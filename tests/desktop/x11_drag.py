@@ -1,0 +1,266 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""Drags files between the program and another one on an X server of its own, with the
+pointer moved by XTEST as a hand would move it, through the X drag-and-drop protocol:
+
+  out  a press on a file row, moved into the other program and let go there, hands over
+       exactly one file:// URL whose bytes are the file's path, as a copy; the file stays
+  in   a folder dragged from the other program onto the window is opened (the folder
+       shown is the program's current folder, read from /proc)
+
+The file and the folder have a blank, '#', '%' and a byte that is not UTF-8 in their names.
+
+Usage: x11_drag.py PROGRAM RECEIVER
+RECEIVER is drop_receiver. Runs under a session bus of its own. Exits 77 (skipped) when a
+tool it needs is missing.
+"""
+
+import os
+import queue
+import shutil
+import subprocess
+import sys
+import threading
+import time
+import urllib.parse
+
+from x11_session import SKIP, Session, fail, wait_for, write_wav
+
+FILE_NAME = b"take 1 #2 %41 \xe9.wav"
+FOLDER_NAME = b"dropped #3 %42 \xfe"
+SCREEN_WIDTH = 1280  # x11_session's Xvfb
+OTHER_SIZE = 300  # drop_receiver's window
+STEPS = 12
+
+
+class Lines:
+    """The lines a helper prints, read as they come."""
+
+    def __init__(self, process):
+        self.process = process
+        self.lines = queue.Queue()
+        self.seen = []
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.process.stdout:
+            self.lines.put(line.decode("ascii", "replace").rstrip("\n"))
+        self.lines.put(None)
+
+    def wait_for(self, word, seconds=30):
+        """The value of the first line starting with word; fails when it does not come."""
+        deadline = time.monotonic() + seconds
+        while True:
+            try:
+                line = self.lines.get(timeout=max(0.0, deadline - time.monotonic()))
+            except queue.Empty:
+                fail("no %r from the other program; it said %r" % (word, self.seen))
+            if line is None:
+                fail("the other program ended without %r; it said %r" % (word, self.seen))
+            self.seen.append(line)
+            found, _, value = line.partition(" ")
+            if found == word:
+                return value
+
+
+class Pointer:
+    """The X server's pointer, moved and pressed through XTEST by xdotool."""
+
+    def __init__(self, display):
+        self.environment = dict(os.environ, DISPLAY=display)
+
+    def run(self, *arguments):
+        done = subprocess.run(["xdotool", *arguments], env=self.environment,
+                              capture_output=True, text=True)
+        if done.returncode != 0:
+            fail("xdotool %s: %s" % (" ".join(arguments), done.stderr.strip()))
+        return done.stdout
+
+    def move(self, x, y):
+        self.run("mousemove", "--sync", str(x), str(y))
+
+    def glide(self, start, end):
+        """Moves in steps, so that both programs see the pointer travel."""
+        for step in range(1, STEPS + 1):
+            self.move(start[0] + (end[0] - start[0]) * step // STEPS,
+                      start[1] + (end[1] - start[1]) * step // STEPS)
+            time.sleep(0.03)
+
+    def window(self, title):
+        """The top-left corner and size of the visible window with this title."""
+        def geometry():
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
+                                    "^%s$" % title], env=self.environment,
+                                   capture_output=True, text=True)
+            ids = found.stdout.split()
+            if len(ids) != 1:
+                return None
+            shown = self.run("getwindowgeometry", "--shell", ids[0])
+            values = dict(line.split("=", 1) for line in shown.split())
+            return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+        return wait_for("the window " + title, geometry)
+
+
+def environment_for(session, display):
+    """A private home, settings and runtime folder; Qt on the X server; no sound."""
+    home = os.path.join(session.scratch, "home")
+    runtime = os.path.join(session.scratch, "runtime")
+    for folder in (home, runtime):
+        os.makedirs(folder, 0o700, exist_ok=True)
+    environment = dict(os.environ)
+    environment.pop("WAYLAND_DISPLAY", None)
+    environment.update({
+        "DISPLAY": display,
+        "QT_QPA_PLATFORM": "xcb",
+        "SDL_AUDIODRIVER": "dummy",
+        "HOME": home,
+        "XDG_RUNTIME_DIR": runtime,
+        "XDG_CONFIG_HOME": os.path.join(home, "config"),
+    })
+    return environment
+
+
+def start_other(session, environment, *arguments):
+    process = session.start([*arguments], env=environment, cwd=session.scratch,
+                            stdout=subprocess.PIPE)
+    return Lines(process)
+
+
+def first_row(main_window):
+    """A point on the first row of the file list. The window keeps its designed size: the
+    menu bar above a client area of 398 x 321, the file list in the right-hand pane below
+    the 33-pixel button strip, inside a 5-pixel inset, its rows about 16 pixels high."""
+    x, y, width, height = main_window
+    client_top = y + height - 321
+    return x + 185 + 5 + 40, client_top + 33 + 5 + 8
+
+
+def centre(window):
+    x, y, width, height = window
+    return x + width // 2, y + height // 2
+
+
+def uris_of(uri_list):
+    return [line.strip() for line in uri_list.split(b"\n")
+            if line.strip() and not line.startswith(b"#")]
+
+
+def beside(main_window):
+    """Where the other program's window goes: right of the main window, not over it."""
+    x, y, width, _ = main_window
+    return str(min(x + width + 40, SCREEN_WIDTH - OTHER_SIZE)), str(y)
+
+
+def drag_out(session, environment, pointer, main_window, wav):
+    problems = []
+    receiver = start_other(session, environment, RECEIVER, "take", *beside(main_window))
+    target = pointer.window("Drop receiver")
+    start = first_row(main_window)
+    pointer.move(*start)
+    pointer.run("mousedown", "1")
+    pointer.glide(start, centre(target))
+    receiver.wait_for("enter")
+    pointer.move(centre(target)[0] + 5, centre(target)[1] + 5)
+    pointer.run("mouseup", "1")
+
+    possible = receiver.wait_for("possible")
+    proposed = receiver.wait_for("proposed")
+    uri_list = bytes.fromhex(receiver.wait_for("uri-list"))
+    text = bytes.fromhex(receiver.wait_for("text"))
+    receiver.process.wait(timeout=30)
+
+    uris = uris_of(uri_list)
+    if len(uris) != 1 or not uris[0].startswith(b"file:///"):
+        problems.append("drag out: the uri-list is %r, not one file:// URL" % uri_list)
+    else:
+        path = urllib.parse.unquote_to_bytes(uris[0][len(b"file://"):])
+        if path != wav:
+            problems.append("drag out: the URL names %r, not %r" % (path, wav))
+    # Text travels over X as UTF-8, and Qt reads it so: a byte that is not UTF-8 can only
+    # arrive as U+FFFD there. The uri-list above is what carries the exact name.
+    readable = wav.decode("utf-8", "replace").encode("utf-8")
+    if text != readable:
+        problems.append("drag out: the text is %r, not the path %r" % (text, readable))
+    if proposed != "copy":
+        problems.append("drag out: the drop was proposed as %s, not copy" % proposed)
+    if "copy" not in possible.split(",") or "move" not in possible.split(","):
+        problems.append("drag out: the drag offers %s, not copy and move" % possible)
+    if not os.path.isfile(wav):
+        problems.append("drag out: the file left its folder")
+    return problems
+
+
+def drag_in(session, environment, pointer, main_window, tunewren, folder):
+    problems = []
+    source = start_other(session, environment, RECEIVER, "give", *beside(main_window), folder)
+    window = pointer.window("Drag source")
+    start = centre(window)
+    end = first_row(main_window)
+    end = (end[0], end[1] + 40)  # over the file list, which lets the window take the drop
+    pointer.move(*start)
+    pointer.run("mousedown", "1")
+    pointer.glide(start, end)
+    source.wait_for("dragging")
+    answer = source.wait_for("answer")
+    pointer.move(end[0] + 5, end[1] + 5)
+    pointer.run("mouseup", "1")
+    result = source.wait_for("result")
+    if answer != "copy" or result != "copy":
+        problems.append("drag in: the window answered %s and took the drop as %s, not copy"
+                        % (answer, result))
+
+    shown = b""
+    deadline = time.monotonic() + 10
+    while time.monotonic() < deadline:
+        shown = os.readlink(b"/proc/%d/cwd" % tunewren.pid)
+        if shown == folder:
+            return problems
+        time.sleep(0.1)
+    problems.append("drag in: the window shows %r, not %r" % (shown, folder))
+    return problems
+
+
+def check_drag(session, program):
+    display = session.start_x_server()
+    environment = environment_for(session, display)
+    music = os.path.join(os.fsencode(session.scratch), b"music")
+    os.mkdir(music)
+    wav = os.path.join(music, FILE_NAME)
+    with open(wav, "wb") as out:  # wave.open takes only a str as a path
+        write_wav(out)
+    folder = os.path.join(os.fsencode(session.scratch), FOLDER_NAME)
+    os.mkdir(folder)
+    tunewren = session.start([program, music], env=environment, cwd=session.scratch)
+    pointer = Pointer(display)
+    main_window = pointer.window("Tunewren")
+    problems = drag_out(session, environment, pointer, main_window, wav)
+    problems += drag_in(session, environment, pointer, main_window, tunewren, folder)
+    if tunewren.poll() is not None:
+        problems.append("the program ended with %d" % tunewren.returncode)
+    return problems
+
+
+def main():
+    global RECEIVER
+    program, RECEIVER = (os.path.abspath(p) for p in sys.argv[1:3])
+    for tool in ("Xvfb", "xdotool", "dbus-run-session"):
+        if shutil.which(tool) is None:
+            print(tool + " is not installed")
+            sys.exit(SKIP)
+    if os.environ.get("TUNEWREN_PRIVATE_BUS") != "1":
+        # Never the user's own session bus: one of our own, gone when the check ends.
+        os.environ["TUNEWREN_PRIVATE_BUS"] = "1"
+        os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable, __file__]
+                  + sys.argv[1:])
+    session = Session()
+    try:
+        problems = check_drag(session, program)
+    finally:
+        session.close()
+    for problem in problems:
+        print("FAIL: " + problem)
+    sys.exit(1 if problems else 0)
+
+
+if __name__ == "__main__":
+    main()
