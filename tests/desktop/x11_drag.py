@@ -5,8 +5,8 @@ pointer moved by XTEST as a hand would move it, through the X drag-and-drop prot
 
   out  a press on a file row, moved into the other program and let go there, hands over
        exactly one file:// URL whose bytes are the file's path, as a copy; the file stays
-  in   a folder dragged from the other program onto the window is opened (the folder
-       shown is the program's current folder, read from /proc)
+  in   a WAV file dragged from the other program onto the window opens its folder, and
+       so does a folder (the folder shown is the program's current folder, read from /proc)
 
 The file and the folder have a blank, '#', '%' and a byte that is not UTF-8 in their names.
 
@@ -120,10 +120,22 @@ def environment_for(session, display):
     return environment
 
 
-def start_other(session, environment, *arguments):
-    process = session.start([*arguments], env=environment, cwd=session.scratch,
-                            stdout=subprocess.PIPE)
-    return Lines(process)
+class Desk:
+    """The X server, the program's window on it and the other program to start beside it."""
+
+    def __init__(self, session, display, receiver):
+        self.session = session
+        self.environment = environment_for(session, display)
+        self.pointer = Pointer(display)
+        self.receiver = receiver
+        self.main_window = None
+
+    def start_other(self, *arguments):
+        """The other program, beside the main window, with its lines read as they come."""
+        process = self.session.start([self.receiver, arguments[0], *beside(self.main_window),
+                                      *arguments[1:]], env=self.environment,
+                                     cwd=self.session.scratch, stdout=subprocess.PIPE)
+        return Lines(process)
 
 
 def first_row(main_window):
@@ -151,11 +163,12 @@ def beside(main_window):
     return str(min(x + width + 40, SCREEN_WIDTH - OTHER_SIZE)), str(y)
 
 
-def drag_out(session, environment, pointer, main_window, wav):
+def drag_out(desk, wav):
     problems = []
-    receiver = start_other(session, environment, RECEIVER, "take", *beside(main_window))
+    pointer = desk.pointer
+    receiver = desk.start_other("take")
     target = pointer.window("Drop receiver")
-    start = first_row(main_window)
+    start = first_row(desk.main_window)
     pointer.move(*start)
     pointer.run("mousedown", "1")
     pointer.glide(start, centre(target))
@@ -190,12 +203,15 @@ def drag_out(session, environment, pointer, main_window, wav):
     return problems
 
 
-def drag_in(session, environment, pointer, main_window, tunewren, folder):
+def drag_in(desk, tunewren, dragged, expected):
+    """Drags a path from the other program onto the file list and checks that the window
+    then shows the folder expected."""
     problems = []
-    source = start_other(session, environment, RECEIVER, "give", *beside(main_window), folder)
-    window = pointer.window("Drag source")
-    start = centre(window)
-    end = first_row(main_window)
+    what = "drag in of %r" % os.path.basename(dragged)
+    pointer = desk.pointer
+    source = desk.start_other("give", dragged)
+    start = centre(pointer.window("Drag source"))
+    end = first_row(desk.main_window)
     end = (end[0], end[1] + 40)  # over the file list, which lets the window take the drop
     pointer.move(*start)
     pointer.run("mousedown", "1")
@@ -206,43 +222,55 @@ def drag_in(session, environment, pointer, main_window, tunewren, folder):
     pointer.run("mouseup", "1")
     result = source.wait_for("result")
     if answer != "copy" or result != "copy":
-        problems.append("drag in: the window answered %s and took the drop as %s, not copy"
-                        % (answer, result))
+        problems.append("%s: the window answered %s and took the drop as %s, not copy"
+                        % (what, answer, result))
 
     shown = b""
     deadline = time.monotonic() + 10
     while time.monotonic() < deadline:
         shown = os.readlink(b"/proc/%d/cwd" % tunewren.pid)
-        if shown == folder:
-            return problems
+        if shown == expected:
+            break
         time.sleep(0.1)
-    problems.append("drag in: the window shows %r, not %r" % (shown, folder))
+    else:
+        problems.append("%s: the window shows %r, not %r" % (what, shown, expected))
+    # Stays until here: the window reads the data only once the drop has ended.
+    source.process.terminate()
+    source.process.wait(timeout=30)
     return problems
 
 
-def check_drag(session, program):
-    display = session.start_x_server()
-    environment = environment_for(session, display)
-    music = os.path.join(os.fsencode(session.scratch), b"music")
+def write_wav_at(path):
+    with open(path, "wb") as out:  # wave.open takes only a str as a path
+        write_wav(out)
+
+
+def check_drag(session, program, receiver):
+    desk = Desk(session, session.start_x_server(), receiver)
+    scratch = os.fsencode(session.scratch)
+    music = os.path.join(scratch, b"music")
     os.mkdir(music)
     wav = os.path.join(music, FILE_NAME)
-    with open(wav, "wb") as out:  # wave.open takes only a str as a path
-        write_wav(out)
-    folder = os.path.join(os.fsencode(session.scratch), FOLDER_NAME)
+    write_wav_at(wav)
+    elsewhere = os.path.join(scratch, b"elsewhere")
+    os.mkdir(elsewhere)
+    other_wav = os.path.join(elsewhere, FILE_NAME)
+    write_wav_at(other_wav)
+    folder = os.path.join(scratch, FOLDER_NAME)
     os.mkdir(folder)
-    tunewren = session.start([program, music], env=environment, cwd=session.scratch)
-    pointer = Pointer(display)
-    main_window = pointer.window("Tunewren")
-    problems = drag_out(session, environment, pointer, main_window, wav)
-    problems += drag_in(session, environment, pointer, main_window, tunewren, folder)
+
+    tunewren = session.start([program, music], env=desk.environment, cwd=session.scratch)
+    desk.main_window = desk.pointer.window("Tunewren")
+    problems = drag_out(desk, wav)
+    problems += drag_in(desk, tunewren, other_wav, elsewhere)
+    problems += drag_in(desk, tunewren, folder, folder)
     if tunewren.poll() is not None:
         problems.append("the program ended with %d" % tunewren.returncode)
     return problems
 
 
 def main():
-    global RECEIVER
-    program, RECEIVER = (os.path.abspath(p) for p in sys.argv[1:3])
+    program, receiver = (os.path.abspath(p) for p in sys.argv[1:3])
     for tool in ("Xvfb", "xdotool", "dbus-run-session"):
         if shutil.which(tool) is None:
             print(tool + " is not installed")
@@ -254,7 +282,7 @@ def main():
                   + sys.argv[1:])
     session = Session()
     try:
-        problems = check_drag(session, program)
+        problems = check_drag(session, program, receiver)
     finally:
         session.close()
     for problem in problems:
