@@ -27,6 +27,7 @@ import urllib.parse
 from x11_session import SKIP, Session, fail, wait_for, write_wav
 
 FILE_NAME = b"take 1 #2 %41 \xe9.wav"
+LAST_NAME = b"zz last.wav"  # listed after FILE_NAME
 FOLDER_NAME = b"dropped #3 %42 \xfe"
 SCREEN_WIDTH = 1280  # x11_session's Xvfb
 OTHER_SIZE = 300  # drop_receiver's window
@@ -138,13 +139,28 @@ class Desk:
         return Lines(process)
 
 
-def first_row(main_window):
-    """A point on the first row of the file list. The window keeps its designed size: the
-    menu bar above a client area of 398 x 321, the file list in the right-hand pane below
-    the 33-pixel button strip, inside a 5-pixel inset, its rows about 16 pixels high."""
-    x, y, width, height = main_window
-    client_top = y + height - 321
-    return x + 185 + 5 + 40, client_top + 33 + 5 + 8
+def client_top(main_window):
+    """The top of the client area: the window keeps its designed size, the menu bar above
+    a client area 321 pixels high."""
+    _, y, _, height = main_window
+    return y + height - 321
+
+
+def file_row(main_window, row):
+    """A point on a row of the file list: in the right-hand pane, which starts 185 pixels
+    from the left below the 33-pixel button strip, inside a 5-pixel inset; its rows are
+    about 16 pixels high."""
+    return main_window[0] + 185 + 5 + 40, client_top(main_window) + 33 + 5 + 8 + 16 * row
+
+
+def file_list(main_window):
+    """A point in the file list, below its rows."""
+    return file_row(main_window, 3)
+
+
+def folder_list(main_window):
+    """A point in the folder list of the left-hand pane."""
+    return main_window[0] + 5 + 40, client_top(main_window) + 33 + 5 + 60
 
 
 def centre(window):
@@ -163,12 +179,14 @@ def beside(main_window):
     return str(min(x + width + 40, SCREEN_WIDTH - OTHER_SIZE)), str(y)
 
 
-def drag_out(desk, wav):
+def drag_out(desk, wav, row):
+    """Drags the file on a row of the list into the other program."""
     problems = []
+    what = "drag out of row %d" % row
     pointer = desk.pointer
     receiver = desk.start_other("take")
     target = pointer.window("Drop receiver")
-    start = first_row(desk.main_window)
+    start = file_row(desk.main_window, row)
     pointer.move(*start)
     pointer.run("mousedown", "1")
     pointer.glide(start, centre(target))
@@ -184,35 +202,37 @@ def drag_out(desk, wav):
 
     uris = uris_of(uri_list)
     if len(uris) != 1 or not uris[0].startswith(b"file:///"):
-        problems.append("drag out: the uri-list is %r, not one file:// URL" % uri_list)
+        problems.append("%s: the uri-list is %r, not one file:// URL" % (what, uri_list))
     else:
         path = urllib.parse.unquote_to_bytes(uris[0][len(b"file://"):])
         if path != wav:
-            problems.append("drag out: the URL names %r, not %r" % (path, wav))
+            problems.append("%s: the URL names %r, not %r" % (what, path, wav))
     # Text travels over X as UTF-8, and Qt reads it so: a byte that is not UTF-8 can only
     # arrive as U+FFFD there. The uri-list above is what carries the exact name.
     readable = wav.decode("utf-8", "replace").encode("utf-8")
     if text != readable:
-        problems.append("drag out: the text is %r, not the path %r" % (text, readable))
+        problems.append("%s: the text is %r, not the path %r" % (what, text, readable))
     if proposed != "copy":
-        problems.append("drag out: the drop was proposed as %s, not copy" % proposed)
+        problems.append("%s: the drop was proposed as %s, not copy" % (what, proposed))
     if "copy" not in possible.split(",") or "move" not in possible.split(","):
-        problems.append("drag out: the drag offers %s, not copy and move" % possible)
+        problems.append("%s: the drag offers %s, not copy and move" % (what, possible))
     if not os.path.isfile(wav):
-        problems.append("drag out: the file left its folder")
+        problems.append("%s: the file left its folder" % what)
     return problems
 
 
-def drag_in(desk, tunewren, dragged, expected):
-    """Drags a path from the other program onto the file list and checks that the window
-    then shows the folder expected."""
+def drag_in(desk, tunewren, dragged, onto, expected):
+    """Drags a path from the other program to the point onto(main window) and checks that
+    the window then shows the folder expected. The lists take no drops of their own: the
+    window takes them wherever they land."""
     problems = []
-    what = "drag in of %r" % os.path.basename(dragged)
+    what = "drag in of %r onto the %s" % (os.path.basename(dragged), onto.__name__)
+    if os.readlink(b"/proc/%d/cwd" % tunewren.pid) == expected:
+        fail(what + ": the window shows that folder already")
     pointer = desk.pointer
     source = desk.start_other("give", dragged)
     start = centre(pointer.window("Drag source"))
-    end = first_row(desk.main_window)
-    end = (end[0], end[1] + 40)  # over the file list, which lets the window take the drop
+    end = onto(desk.main_window)
     pointer.move(*start)
     pointer.run("mousedown", "1")
     pointer.glide(start, end)
@@ -252,6 +272,8 @@ def check_drag(session, program, receiver):
     os.mkdir(music)
     wav = os.path.join(music, FILE_NAME)
     write_wav_at(wav)
+    last_wav = os.path.join(music, LAST_NAME)
+    write_wav_at(last_wav)
     elsewhere = os.path.join(scratch, b"elsewhere")
     os.mkdir(elsewhere)
     other_wav = os.path.join(elsewhere, FILE_NAME)
@@ -261,9 +283,11 @@ def check_drag(session, program, receiver):
 
     tunewren = session.start([program, music], env=desk.environment, cwd=session.scratch)
     desk.main_window = desk.pointer.window("Tunewren")
-    problems = drag_out(desk, wav)
-    problems += drag_in(desk, tunewren, other_wav, elsewhere)
-    problems += drag_in(desk, tunewren, folder, folder)
+    problems = drag_out(desk, wav, 0)
+    # Again, from another row: the press after a drag picks its own row.
+    problems += drag_out(desk, last_wav, 1)
+    problems += drag_in(desk, tunewren, other_wav, file_list, elsewhere)
+    problems += drag_in(desk, tunewren, folder, folder_list, folder)
     if tunewren.poll() is not None:
         problems.append("the program ended with %d" % tunewren.returncode)
     return problems
