@@ -7,13 +7,17 @@
 //                                    and stays to hand the data over
 //
 // Each line on stdout is a word and its value. Bytes are printed as hexadecimal, so the
-// test compares exactly what travelled, also bytes that are not UTF-8.
+// test compares exactly what travelled, also bytes that are not UTF-8. While it drags, it
+// prints each answer a window gives to the drag ("status WINDOW accept|refuse"), which
+// is what the pointer's drop cursor shows.
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QStringList>
@@ -22,7 +26,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <utility>
+
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -88,6 +96,48 @@ protected:
     }
 };
 
+/// Reports the XdndStatus messages a drag's source receives: whether the window under the
+/// pointer would take the drop. Qt only tells a source when the action changes, which a
+/// refusal after a refusal does not.
+class StatusWatch : public QAbstractNativeEventFilter {
+public:
+    StatusWatch()
+    {
+        auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+        m_connection = x11 ? x11->connection() : nullptr;
+        if (!m_connection)
+            return;
+        const char name[] = "XdndStatus";
+        const xcb_intern_atom_cookie_t cookie
+            = xcb_intern_atom(m_connection, 0, std::strlen(name), name);
+        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(m_connection, cookie, nullptr), &std::free);
+        if (reply)
+            m_status = reply->atom;
+    }
+
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (m_status == XCB_ATOM_NONE || type != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+            return false;
+        const auto *client = static_cast<const xcb_client_message_event_t *>(message);
+        if (client->type != m_status || client->format != 32)
+            return false;
+        // data32[0] is the window that answers, bit 0 of data32[1] its acceptance.
+        const bool accepted = client->data.data32[1] & 1;
+        report("status",
+            QByteArray::number(client->data.data32[0]) + (accepted ? " accept" : " refuse"));
+        return false;
+    }
+
+private:
+    xcb_connection_t *m_connection = nullptr;
+    xcb_atom_t m_status = XCB_ATOM_NONE;
+};
+
 /// Drags one path out once the button is pressed and moved, as a file manager does.
 class DragSource : public QWidget {
 public:
@@ -113,9 +163,6 @@ protected:
         data->setData(UriListType, "file://" + m_path.toPercentEncoding("/") + "\r\n");
         auto *drag = new QDrag(this);
         drag->setMimeData(data);
-        // The test waits for the other program's answer before it lets go of the button.
-        QObject::connect(drag, &QDrag::actionChanged, this,
-            [](Qt::DropAction action) { report("answer", actionName(action)); });
         report("dragging", m_path.toHex());
         const Qt::DropAction result
             = drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
@@ -153,10 +200,13 @@ int main(int argc, char *argv[])
     QApplication app(qtArgc, argv);
 
     QWidget *window = nullptr;
-    if (mode == "take")
+    StatusWatch statusWatch;
+    if (mode == "take") {
         window = new DropTarget;
-    else
+    } else {
         window = new DragSource(path);
+        app.installNativeEventFilter(&statusWatch);
+    }
     window->setWindowTitle(
         mode == "take" ? QStringLiteral("Drop receiver") : QStringLiteral("Drag source"));
     window->setGeometry(x, y, 300, 300);

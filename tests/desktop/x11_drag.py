@@ -6,7 +6,8 @@ pointer moved by XTEST as a hand would move it, through the X drag-and-drop prot
   out  a press on a file row, moved into the other program and let go there, hands over
        exactly one file:// URL whose bytes are the file's path, as a copy; the file stays
   in   a WAV file dragged from the other program onto the window opens its folder, and
-       so does a folder (the folder shown is the program's current folder, read from /proc)
+       so does a folder (the folder shown is the program's current folder, read from /proc);
+       a text file is refused by the window's answer to the drag, with no message
 
 The file and the folder have a blank, '#', '%' and a byte that is not UTF-8 in their names.
 
@@ -23,15 +24,20 @@ import sys
 import threading
 import time
 import urllib.parse
+from collections import namedtuple
 
 from x11_session import SKIP, Session, fail, wait_for, write_wav
 
 FILE_NAME = b"take 1 #2 %41 \xe9.wav"
 LAST_NAME = b"zz last.wav"  # listed after FILE_NAME
 FOLDER_NAME = b"dropped #3 %42 \xfe"
+TEXT_NAME = b"notes #5.txt"  # neither a folder nor a WAV file
 SCREEN_WIDTH = 1280  # x11_session's Xvfb
 OTHER_SIZE = 300  # drop_receiver's window
 STEPS = 12
+
+
+Window = namedtuple("Window", "id x y width height")
 
 
 class Lines:
@@ -88,7 +94,7 @@ class Pointer:
             time.sleep(0.03)
 
     def window(self, title):
-        """The top-left corner and size of the visible window with this title."""
+        """The visible window with this title: its id, top-left corner and size."""
         def geometry():
             found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
                                     "^%s$" % title], env=self.environment,
@@ -98,7 +104,7 @@ class Pointer:
                 return None
             shown = self.run("getwindowgeometry", "--shell", ids[0])
             values = dict(line.split("=", 1) for line in shown.split())
-            return tuple(int(values[k]) for k in ("X", "Y", "WIDTH", "HEIGHT"))
+            return Window(*(int(values[k]) for k in ("WINDOW", "X", "Y", "WIDTH", "HEIGHT")))
         return wait_for("the window " + title, geometry)
 
 
@@ -142,15 +148,14 @@ class Desk:
 def client_top(main_window):
     """The top of the client area: the window keeps its designed size, the menu bar above
     a client area 321 pixels high."""
-    _, y, _, height = main_window
-    return y + height - 321
+    return main_window.y + main_window.height - 321
 
 
 def file_row(main_window, row):
     """A point on a row of the file list: in the right-hand pane, which starts 185 pixels
     from the left below the 33-pixel button strip, inside a 5-pixel inset; its rows are
     about 16 pixels high."""
-    return main_window[0] + 185 + 5 + 40, client_top(main_window) + 33 + 5 + 8 + 16 * row
+    return main_window.x + 185 + 5 + 40, client_top(main_window) + 33 + 5 + 8 + 16 * row
 
 
 def file_list(main_window):
@@ -160,12 +165,11 @@ def file_list(main_window):
 
 def folder_list(main_window):
     """A point in the folder list of the left-hand pane."""
-    return main_window[0] + 5 + 40, client_top(main_window) + 33 + 5 + 60
+    return main_window.x + 5 + 40, client_top(main_window) + 33 + 5 + 60
 
 
 def centre(window):
-    x, y, width, height = window
-    return x + width // 2, y + height // 2
+    return window.x + window.width // 2, window.y + window.height // 2
 
 
 def uris_of(uri_list):
@@ -175,8 +179,8 @@ def uris_of(uri_list):
 
 def beside(main_window):
     """Where the other program's window goes: right of the main window, not over it."""
-    x, y, width, _ = main_window
-    return str(min(x + width + 40, SCREEN_WIDTH - OTHER_SIZE)), str(y)
+    x = min(main_window.x + main_window.width + 40, SCREEN_WIDTH - OTHER_SIZE)
+    return str(x), str(main_window.y)
 
 
 def drag_out(desk, wav, row):
@@ -221,13 +225,28 @@ def drag_out(desk, wav, row):
     return problems
 
 
+def shown_folder(tunewren):
+    return os.readlink(b"/proc/%d/cwd" % tunewren.pid)
+
+
+def answer_of(source, window):
+    """How a window last answered the drag (accept or refuse), once it has answered."""
+    while True:
+        answering, _, answer = source.wait_for("status").partition(" ")
+        if int(answering) == window.id:
+            return answer
+
+
 def drag_in(desk, tunewren, dragged, onto, expected):
-    """Drags a path from the other program to the point onto(main window) and checks that
-    the window then shows the folder expected. The lists take no drops of their own: the
-    window takes them wherever they land."""
+    """Drags a path from the other program to the point onto(main window). With a folder
+    expected, the window must take the drop as a copy and then show that folder; with
+    None, it must refuse both the drag (the drop cursor says so) and the drop, and stay
+    where it is. The lists take no drops of their own: the window takes them wherever
+    they land."""
     problems = []
     what = "drag in of %r onto the %s" % (os.path.basename(dragged), onto.__name__)
-    if os.readlink(b"/proc/%d/cwd" % tunewren.pid) == expected:
+    before = shown_folder(tunewren)
+    if before == expected:
         fail(what + ": the window shows that folder already")
     pointer = desk.pointer
     source = desk.start_other("give", dragged)
@@ -237,23 +256,22 @@ def drag_in(desk, tunewren, dragged, onto, expected):
     pointer.run("mousedown", "1")
     pointer.glide(start, end)
     source.wait_for("dragging")
-    answer = source.wait_for("answer")
+    answer = answer_of(source, desk.main_window)
     pointer.move(end[0] + 5, end[1] + 5)
     pointer.run("mouseup", "1")
     result = source.wait_for("result")
-    if answer != "copy" or result != "copy":
-        problems.append("%s: the window answered %s and took the drop as %s, not copy"
-                        % (what, answer, result))
+    wanted = ("accept", "copy") if expected else ("refuse", "none")
+    if (answer, result) != wanted:
+        problems.append("%s: the window answered %s and the drop ended as %s, not %s and %s"
+                        % ((what, answer, result) + wanted))
 
-    shown = b""
+    shown = shown_folder(tunewren)
     deadline = time.monotonic() + 10
-    while time.monotonic() < deadline:
-        shown = os.readlink(b"/proc/%d/cwd" % tunewren.pid)
-        if shown == expected:
-            break
+    while expected and shown != expected and time.monotonic() < deadline:
         time.sleep(0.1)
-    else:
-        problems.append("%s: the window shows %r, not %r" % (what, shown, expected))
+        shown = shown_folder(tunewren)
+    if shown != (expected or before):
+        problems.append("%s: the window shows %r, not %r" % (what, shown, expected or before))
     # Stays until here: the window reads the data only once the drop has ended.
     source.process.terminate()
     source.process.wait(timeout=30)
@@ -280,6 +298,9 @@ def check_drag(session, program, receiver):
     write_wav_at(other_wav)
     folder = os.path.join(scratch, FOLDER_NAME)
     os.mkdir(folder)
+    text = os.path.join(scratch, TEXT_NAME)
+    with open(text, "wb") as out:
+        out.write(b"not a sound\n")
 
     tunewren = session.start([program, music], env=desk.environment, cwd=session.scratch)
     desk.main_window = desk.pointer.window("Tunewren")
@@ -287,7 +308,12 @@ def check_drag(session, program, receiver):
     # Again, from another row: the press after a drag picks its own row.
     problems += drag_out(desk, last_wav, 1)
     problems += drag_in(desk, tunewren, other_wav, file_list, elsewhere)
+    problems += drag_in(desk, tunewren, text, file_list, None)
     problems += drag_in(desk, tunewren, folder, folder_list, folder)
+    # A refused drop is said by the cursor alone: no message window has come up.
+    shown = desk.pointer.run("search", "--onlyvisible", "--pid", str(tunewren.pid)).split()
+    if shown != [str(desk.main_window.id)]:
+        problems.append("the program shows %d windows, not just its main window" % len(shown))
     if tunewren.poll() is not None:
         problems.append("the program ended with %d" % tunewren.returncode)
     return problems
