@@ -2,6 +2,7 @@
 #include "platform/forms/Application.h"
 
 #include "platform/errors/Exception.h"
+#include "platform/forms/DeferredIconStyle.h"
 
 #include <QApplication>
 #include <QFont>
@@ -70,5 +71,6 @@ QFont TApplication::windowFont(int pixelSize)
 
 void TApplication::initializeLook()
 {
+    QApplication::setStyle(new DeferredIconStyle);
     QApplication::setFont(windowFont());
 }
