@@ -40,6 +40,11 @@ cd "$work/folder"
 export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime SDL_AUDIODRIVER=dummy
 export QT_QPA_PLATFORM=xcb
 
+# The spread of a run's times: the first and third quartiles, "q1-q3".
+quartiles() {
+    sort -n | awk '{ v[NR] = $1 } END { printf "%s-%s\n", v[int((NR + 3) / 4)], v[int((3 * NR + 3) / 4)] }'
+}
+
 median() {
     sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.2f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
@@ -66,4 +71,5 @@ bare_median=$(printf '%s\n' "${bare_times[@]}" | median)
 program_median=$(printf '%s\n' "${program_times[@]}" | median)
 ratio=$(awk -v a="$program_median" -v b="$bare_median" 'BEGIN { printf "%.2f", a / b }')
 echo "median to the first frame: bare window $bare_median ms, tunewren $program_median ms"
+echo "quartiles: bare window $(printf '%s\n' "${bare_times[@]}" | quartiles) ms, tunewren $(printf '%s\n' "${program_times[@]}" | quartiles) ms"
 echo "ratio tunewren / bare window: $ratio (aim: 1.10 or less)"
