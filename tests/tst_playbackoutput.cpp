@@ -281,11 +281,12 @@ void TestPlaybackOutput::loopIsSampleExact()
     // frame followed at once by the next pass's first, nothing added, repeated or dropped.
     QFETCH(int, busyThreads);
     QFETCH(int, frames);
-#if defined(__SANITIZE_THREAD__)
-    // The thread checker slows the decoder several times over: a one-frame file wraps 600
-    // times in a few periods, which it cannot keep up with while both cores are busy.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    // The sanitizers slow the decoder several times over: a one-frame file wraps 44,100
+    // times a second (a seek and two reads each), which an instrumented decoder cannot
+    // keep up with while both cores are busy. The plain build runs it.
     if (frames == 1 && busyThreads > 0)
-        QSKIP("too slow under the thread checker to keep ahead of the device");
+        QSKIP("too slow under a sanitizer to keep ahead of the device");
 #endif
     const quint32 wanted = frames < 300 ? 600 : 6;
     const QString path = makeWav(QStringLiteral("seam.wav"), frames);
