@@ -72,7 +72,7 @@ public:
         wanted.samples = 256;
         wanted.callback = &MonitorCapture::callback;
         wanted.userdata = this;
-        m_device = SDL_OpenAudioDevice(nullptr, 1, &wanted, &m_spec, 0);
+        m_device = SDL_OpenAudioDevice(nullptr, 1, &wanted, &m_deviceFormat, 0);
         if (m_device)
             SDL_PauseAudioDevice(m_device, 0);
     }
@@ -138,7 +138,7 @@ private:
     std::atomic<bool> m_armed { false };
     std::atomic<double> m_soundAt { -1.0 };
     SDL_AudioDeviceID m_device = 0;
-    SDL_AudioSpec m_spec {};
+    SDL_AudioSpec m_deviceFormat {};
 };
 
 /// The floor: the barest SDL player, its device opened at start.

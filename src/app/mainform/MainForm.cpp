@@ -130,7 +130,7 @@ void TMainForm::createPanels()
 
 void TMainForm::createButtons()
 {
-    struct ButtonSpec {
+    struct ButtonLayout {
         TSpeedButton **field;
         const char *name;
         const char *caption;
@@ -138,13 +138,13 @@ void TMainForm::createButtons()
         int glyphSize;
         int left;
     };
-    const ButtonSpec specs[] = {
+    const ButtonLayout buttons[] = {
         { &SBRename, "SBRename", "&Rename", "rename", 16, 3 },
         { &SBMove, "SBMove", "&Move", "move", 20, 101 },
         { &SBCopy, "SBCopy", "&Copy", "copy", 20, 199 },
         { &SBDelete, "SBDelete", "&Delete", "delete", 16, 297 },
     };
-    for (const ButtonSpec &layout : specs) {
+    for (const ButtonLayout &layout : buttons) {
         auto *button = new TSpeedButton(RzPanel2);
         button->setObjectName(QString::fromLatin1(layout.name));
         button->setText(QString::fromLatin1(layout.caption));
@@ -287,13 +287,13 @@ void TMainForm::createKeys()
     // The others work wherever the focus is in the window, as the buttons do; a modal
     // window takes them away, since the main window is then not the active one. Held
     // down, a command key does not start its command again and again.
-    struct KeySpec {
+    struct WindowKey {
         const char *name;
         QKeySequence key;
         std::function<void(QObject *)> run;
         bool repeats;
     };
-    const KeySpec keys[] = {
+    const WindowKey keys[] = {
         { "EditKey", QKeySequence(Qt::CTRL | Qt::Key_E),
             [this](QObject *) {
                 // A double click needs an item under the pointer: no item, no editor.
@@ -307,16 +307,16 @@ void TMainForm::createKeys()
             false },
         { "StopKey", QKeySequence(Qt::Key_Space), [this](QObject *) { HaltPlayback(); }, true },
     };
-    for (const KeySpec &spec : keys) {
+    for (const WindowKey &entry : keys) {
         auto *action = new QAction(this);
-        action->setObjectName(QString::fromLatin1(spec.name));
-        action->setShortcut(spec.key);
+        action->setObjectName(QString::fromLatin1(entry.name));
+        action->setShortcut(entry.key);
         action->setShortcutContext(Qt::WindowShortcut);
-        action->setAutoRepeat(spec.repeats);
+        action->setAutoRepeat(entry.repeats);
         // Kept out of the menu, whose items and shortcuts stay as they are.
         addAction(action);
         connect(action, &QAction::triggered, this,
-            [action, run = spec.run] { guarded([&] { run(action); }); });
+            [action, run = entry.run] { guarded([&] { run(action); }); });
     }
     // The volume selector opens its list with Space; there Space stays its own.
     DriveComboBox1->installEventFilter(new SpaceKeptBy(DriveComboBox1));

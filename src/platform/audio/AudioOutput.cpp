@@ -226,7 +226,7 @@ void AudioOutput::openDevice()
                 | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
     if (!device)
         noSoundDevice();
-    m_spec = obtained;
+    m_deviceFormat = obtained;
     m_scratch.assign(std::size_t(obtained.samples) * obtained.channels, 0.0f);
     m_device.reset(device);
     // It runs from now on, silent while nothing plays.
@@ -298,7 +298,7 @@ void AudioOutput::wakeDecoder()
 void SDLCALL AudioOutput::callback(void *userdata, Uint8 *stream, int length)
 {
     auto *output = static_cast<AudioOutput *>(userdata);
-    const std::size_t frameBytes = std::size_t(output->m_spec.channels) * sizeof(float);
+    const std::size_t frameBytes = std::size_t(output->m_deviceFormat.channels) * sizeof(float);
     output->mix(reinterpret_cast<float *>(stream), std::size_t(length) / frameBytes);
 }
 
@@ -306,7 +306,7 @@ void AudioOutput::mix(float *out, std::size_t frames)
 {
     // Copies and adds only, into memory that exists already: no allocation, no lock
     // (SDL holds the device lock around this call), no file access.
-    const std::size_t channels = std::size_t(m_spec.channels);
+    const std::size_t channels = std::size_t(m_deviceFormat.channels);
     AudioSource::Wants wants;
     bool written = false;
     for (AudioSource *source : m_active) {

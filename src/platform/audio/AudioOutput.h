@@ -57,7 +57,7 @@ public:
     void ensureDevice();
     /// The format the device takes (the last one opened): float32, its own rate, channels
     /// and period.
-    const SDL_AudioSpec &deviceFormat() const { return m_spec; }
+    const SDL_AudioSpec &deviceFormat() const { return m_deviceFormat; }
     /// Whether a device is open now (the keeper may close it at any time when idle).
     bool isDeviceOpen() const;
     /// Changes how long the device stays open without sound (kIdleRelease at start).
@@ -131,7 +131,7 @@ private:
     std::atomic<std::chrono::steady_clock::rep> m_lastSound { 0 };
 
     SdlAudioDevice m_device;
-    SDL_AudioSpec m_spec {};
+    SDL_AudioSpec m_deviceFormat {};
 
     std::atomic<bool> m_quit { false };
     std::thread m_decoder;

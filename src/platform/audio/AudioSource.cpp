@@ -26,7 +26,7 @@ constexpr sf_count_t kBlockFrames = 2048;
 // The file's frames as they enter the converter.
 constexpr SDL_AudioFormat kFloat = AUDIO_F32SYS;
 
-bool sameSpec(const SDL_AudioSpec &a, const SDL_AudioSpec &b)
+bool sameFormat(const SDL_AudioSpec &a, const SDL_AudioSpec &b)
 {
     return a.freq == b.freq && a.format == b.format && a.channels == b.channels
         && a.samples == b.samples;
@@ -49,7 +49,7 @@ AudioSource::~AudioSource() = default;
 
 void AudioSource::prepare(const SDL_AudioSpec &device, const QString &fileName)
 {
-    if (m_ring && sameSpec(device, m_spec))
+    if (m_ring && sameFormat(device, m_deviceFormat))
         return;
     std::lock_guard lock(m_mutex);
     SdlAudioStream converter;
@@ -69,7 +69,7 @@ void AudioSource::prepare(const SDL_AudioSpec &device, const QString &fileName)
     const std::size_t ringFrames = std::max({ kRingFrames,
         std::size_t(device.freq) / kRingSecondsDivisor, std::size_t(device.samples) * 4 });
     m_ring = std::make_unique<AudioRing>(ringFrames, device.channels);
-    m_spec = device;
+    m_deviceFormat = device;
     m_flushed = false;
     m_decodeDone.store(false, std::memory_order_relaxed);
 }
@@ -198,7 +198,7 @@ std::size_t AudioSource::render(float *out, std::size_t frames, Wants *wants)
 {
     if (m_state.load(std::memory_order_acquire) != State::Playing)
         return 0;
-    const std::size_t channels = std::size_t(m_spec.channels);
+    const std::size_t channels = std::size_t(m_deviceFormat.channels);
     std::size_t done = 0;
     while (done < frames) {
         // The frames first, then the pass ends: the decoder puts a pass's end in the queue
@@ -253,10 +253,10 @@ sf_count_t AudioSource::playingFrame() const
     const auto consumed = sf_count_t(m_consumed.load(std::memory_order_relaxed) - base);
     // Only the first pass starts where the play started; the others start at frame 0.
     sf_count_t frame = base == 0 ? m_startFrame : 0;
-    if (m_spec.freq == m_fileRate)
+    if (m_deviceFormat.freq == m_fileRate)
         frame += consumed;
-    else if (m_spec.freq > 0)
-        frame += consumed * m_fileRate / m_spec.freq;
+    else if (m_deviceFormat.freq > 0)
+        frame += consumed * m_fileRate / m_deviceFormat.freq;
     return std::min(frame, m_frames);
 }
 
@@ -310,8 +310,9 @@ bool AudioSource::wrapToStart()
         return false;
     // Where this pass ends in the device's frames: exact when the file needs no
     // conversion, the converter's ratio of the frames fed otherwise.
-    const quint64 end
-        = m_converter ? m_fedFrames * quint64(m_spec.freq) / quint64(m_fileRate) : m_committed;
+    const quint64 end = m_converter
+        ? m_fedFrames * quint64(m_deviceFormat.freq) / quint64(m_fileRate)
+        : m_committed;
     m_passEnds.push(end);
     m_passFrom = 0;
     m_passRead = 0;
@@ -320,7 +321,7 @@ bool AudioSource::wrapToStart()
 
 std::size_t AudioSource::decode(std::size_t deviceFrames)
 {
-    const std::size_t deviceFrameBytes = std::size_t(m_spec.channels) * sizeof(float);
+    const std::size_t deviceFrameBytes = std::size_t(m_deviceFormat.channels) * sizeof(float);
     std::size_t added = 0;
     while (added < deviceFrames && !m_decodeDone.load(std::memory_order_relaxed)) {
         std::size_t room = 0;

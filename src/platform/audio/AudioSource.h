@@ -129,7 +129,7 @@ private:
     bool m_exhausted = false; // a pass from the start gave nothing: the file is unreadable
 
     // Only the UI thread writes these, and only while no play is under way.
-    SDL_AudioSpec m_spec {};
+    SDL_AudioSpec m_deviceFormat {};
     std::unique_ptr<AudioRing> m_ring;
     sf_count_t m_startFrame = 0; // the file frame the play under way started from
     sf_count_t m_stoppedFrame = 0; // the position while stopped
