@@ -163,14 +163,6 @@ bool CommandLine::enterStartFolder()
 
 void CommandLine::selectStartFile(TFileListBox *list) const
 {
-    if (m_fileToSelect.isEmpty())
-        return;
-    const QString wanted = NativeName::fromNative(m_fileToSelect);
-    for (int index = 0; index < list->Count(); ++index) {
-        if (list->Item(index) == wanted) {
-            list->setItemIndex(index);
-            list->scrollTo(list->model()->index(index, 0));
-            return;
-        }
-    }
+    if (!m_fileToSelect.isEmpty())
+        list->selectName(NativeName::fromNative(m_fileToSelect));
 }

@@ -138,21 +138,9 @@ bool TMainForm::goToDropped(const QString &path)
 
 void TMainForm::selectDroppedFile(const QString &name)
 {
-    const auto indexOf = [this, &name] {
-        for (int index = 0; index < FileListBox1->Count(); ++index) {
-            if (FileListBox1->Item(index) == name)
-                return index;
-        }
-        return -1;
-    };
-    int index = indexOf();
     // Written after the list last read its folder.
-    if (index < 0) {
+    if (!FileListBox1->selectName(name)) {
         FileListBox1->rereadFolder();
-        index = indexOf();
+        FileListBox1->selectName(name);
     }
-    if (index < 0)
-        return;
-    FileListBox1->setItemIndex(index);
-    FileListBox1->scrollTo(FileListBox1->model()->index(index, 0));
 }

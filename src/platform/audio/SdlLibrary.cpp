@@ -1,20 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/audio/SdlLibrary.h"
 
+#include "platform/audio/LibraryOnce.h"
 #include "platform/audio/SharedLibrary.h"
 #include "platform/errors/Exception.h"
 
 #include <QString>
 
-#include <atomic>
-#include <mutex>
-
 namespace {
 
-std::once_flag loadOnce;
-SdlLibrary loadedFunctions;
-QString loadFailure;
-std::atomic<bool> loaded { false };
+LibraryOnce<SdlLibrary> &loadedOnce()
+{
+    static LibraryOnce<SdlLibrary> once; // made on first use, whatever calls first
+    return once;
+}
 
 QString whatFails()
 {
@@ -38,20 +37,10 @@ SdlLibrary SdlLibrary::load(const char *soname)
 
 const SdlLibrary &SdlLibrary::get()
 {
-    std::call_once(loadOnce, [] {
-        try {
-            loadedFunctions = load(kSoname);
-            loaded.store(true, std::memory_order_release);
-        } catch (const EMCIDeviceError &error) {
-            loadFailure = error.message();
-        }
-    });
-    if (!loadFailure.isEmpty())
-        throw EMCIDeviceError(loadFailure);
-    return loadedFunctions;
+    return loadedOnce().get();
 }
 
 const SdlLibrary *SdlLibrary::ifLoaded()
 {
-    return loaded.load(std::memory_order_acquire) ? &loadedFunctions : nullptr;
+    return loadedOnce().ifLoaded();
 }

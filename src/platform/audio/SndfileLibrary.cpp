@@ -1,14 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/audio/SndfileLibrary.h"
 
+#include "platform/audio/LibraryOnce.h"
 #include "platform/audio/SharedLibrary.h"
 #include "platform/errors/Exception.h"
 
 #include <QString>
 
-#include <mutex>
-
 namespace {
+
+LibraryOnce<SndfileLibrary> &loadedOnce()
+{
+    static LibraryOnce<SndfileLibrary> once; // made on first use, whatever calls first
+    return once;
+}
 
 QString whatFails()
 {
@@ -32,17 +37,5 @@ SndfileLibrary SndfileLibrary::load(const char *soname)
 
 const SndfileLibrary &SndfileLibrary::get()
 {
-    static std::once_flag once;
-    static SndfileLibrary functions;
-    static QString failure;
-    std::call_once(once, [] {
-        try {
-            functions = load(kSoname);
-        } catch (const EMCIDeviceError &error) {
-            failure = error.message();
-        }
-    });
-    if (!failure.isEmpty())
-        throw EMCIDeviceError(failure);
-    return functions;
+    return loadedOnce().get();
 }

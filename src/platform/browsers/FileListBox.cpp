@@ -84,6 +84,18 @@ void TFileListBox::setItemIndex(int index)
         selectionModel()->clear();
 }
 
+bool TFileListBox::selectName(const QString &name)
+{
+    for (int index = 0; index < Count(); ++index) {
+        if (m_model->name(index) == name) {
+            setItemIndex(index);
+            scrollTo(m_model->index(index));
+            return true;
+        }
+    }
+    return false;
+}
+
 int TFileListBox::TopIndex() const
 {
     if (Count() == 0)

@@ -29,6 +29,9 @@ public:
     int ItemIndex() const;
     /// Selects item @p index (-1 or an index past the end selects nothing). Never emits Click().
     void setItemIndex(int index);
+    /// Selects the item named exactly @p name and scrolls it into view; false, with the
+    /// selection unchanged, when there is none. Never emits Click().
+    bool selectName(const QString &name);
     /// Index of the first visible item.
     int TopIndex() const;
     /// Scrolls so that @p index is the first visible item.
