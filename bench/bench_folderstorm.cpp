@@ -14,6 +14,8 @@
 #include "platform/browsers/DirectoryListBox.h"
 #include "platform/browsers/FileListBox.h"
 #include "platform/forms/Application.h"
+#include "support/NativeFiles.h"
+#include "support/WavFixture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -60,43 +62,9 @@ Options parse(const QStringList &arguments)
     return options;
 }
 
-/// A tenth of a second of 8 kHz 16-bit mono silence, header and all.
-QByteArray smallWav()
-{
-    const quint32 dataBytes = 1600;
-    QByteArray bytes;
-    auto put32 = [&](quint32 v) {
-        for (int i = 0; i < 4; ++i)
-            bytes.append(char((v >> (8 * i)) & 0xff));
-    };
-    auto put16 = [&](quint16 v) {
-        bytes.append(char(v & 0xff));
-        bytes.append(char(v >> 8));
-    };
-    bytes.append("RIFF");
-    put32(36 + dataBytes);
-    bytes.append("WAVEfmt ");
-    put32(16);
-    put16(1); // PCM
-    put16(1); // mono
-    put32(8000);
-    put32(16000);
-    put16(2);
-    put16(16);
-    bytes.append("data");
-    put32(dataBytes);
-    bytes.append(QByteArray(int(dataBytes), '\0'));
-    return bytes;
-}
-
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
-    std::FILE *file = std::fopen(QFile::encodeName(path).constData(), "wb");
-    if (!file)
-        return false;
-    const bool written
-        = std::fwrite(bytes.constData(), 1, size_t(bytes.size()), file) == size_t(bytes.size());
-    return std::fclose(file) == 0 && written;
+    return NativeFiles::write(QFile::encodeName(path), bytes);
 }
 
 double percentile(std::vector<double> values, double share)
@@ -123,7 +91,7 @@ int main(int argc, char **argv)
     QTemporaryDir scratch;
     const QString folder = scratch.path() + QStringLiteral("/shown");
     QDir().mkpath(folder);
-    const QByteArray wav = smallWav();
+    const QByteArray wav = WavFixture::shortWavBytes();
     for (int i = 0; i < options.existing; ++i)
         writeFile(folder + QStringLiteral("/old%1.wav").arg(i, 6, 10, QLatin1Char('0')), wav);
     QDir::setCurrent(folder);
