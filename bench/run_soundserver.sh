@@ -13,6 +13,8 @@
 #   4. the loop seam under the same load
 #   5. the device and the sink after the idle time, CPU while released, the click then
 #   6. CPU while a 44.1 kHz stereo tone plays, beside the minimal program
+#   7. the floor under 6: CPU of PulseAudio's own client (pacat) streaming the same format
+#      at the latency Tunewren asks for and at longer ones
 #
 #   bench/run_soundserver.sh [BENCH_BINARY] [RUNS]
 set -euo pipefail
@@ -43,6 +45,23 @@ unbusy() {
 busy_pids=()
 trap unbusy EXIT
 
+# Percent of a core that COMMAND (reading silence from standard input) uses over SECONDS
+# once it has settled, from its user and system ticks in /proc.
+client_cpu() {
+    local seconds=$1
+    shift
+    "$@" </dev/zero >/dev/null 2>&1 &
+    local pid=$! hz before after
+    hz=$(getconf CLK_TCK)
+    sleep 1
+    before=$(awk '{ print $14 + $15 }' "/proc/$pid/stat")
+    sleep "$seconds"
+    after=$(awk '{ print $14 + $15 }' "/proc/$pid/stat")
+    kill "$pid"
+    wait "$pid" 2>/dev/null || true
+    awk -v t="$((after - before))" -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.2f", 100 * t / hz / s }'
+}
+
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores; $(pactl info | grep 'Server Name')"
 echo
 echo "== 1. click to first sound at the sink"
@@ -67,3 +86,8 @@ echo
 echo "== 6. CPU"
 "$bench" cpu sdl 10
 "$bench" cpu tunewren 10
+echo
+echo "== 7. the floor: PulseAudio's own client (pacat), the same 44.1 kHz stereo stream"
+for ms in 12 23 46 93; do
+    echo "pacat, latency $ms ms: $(client_cpu 20 pacat --raw --format=s16le --rate=44100 --channels=2 --latency-msec="$ms") % of a core"
+done

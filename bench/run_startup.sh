@@ -2,8 +2,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Times Tunewren from exec to its first painted frame beside the barest Qt Widgets window
 # of the same size (bench_startup_bare), run by run in turn on one virtual X display,
-# and reports both medians and their ratio (the aim is 1.10 or less). The same preloaded
-# probe (startup_probe) stamps the first frame in both and ends the process there.
+# and reports both medians and their ratio (the aim is 1.10 or less). A second peer, the
+# same window with one push button of text, shows what any text costs on its own: the bare
+# window never starts the font system. The same preloaded probe (startup_probe) stamps the
+# first frame in all three and ends the process there.
 # Tunewren starts in a scratch folder of 40 WAV files with settings of its own.
 #
 #   bench/run_startup.sh [BUILD_DIR] [RUNS]
@@ -55,21 +57,29 @@ first_frame() {
 
 # Warm the page cache, the font cache and the dynamic loader's paths.
 first_frame "$bare" >/dev/null
+first_frame "$bare" --text >/dev/null
 first_frame "$program" >/dev/null
 
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 bare_times=()
+text_times=()
 program_times=()
 for ((run = 1; run <= runs; ++run)); do
     bare_times+=("$(first_frame "$bare")")
+    text_times+=("$(first_frame "$bare" --text)")
     program_times+=("$(first_frame "$program")")
-    printf 'run %2d: bare window %7s ms   tunewren %7s ms\n' "$run" "${bare_times[-1]}" \
-        "${program_times[-1]}"
+    printf 'run %2d: bare window %7s ms   with one text %7s ms   tunewren %7s ms\n' "$run" \
+        "${bare_times[-1]}" "${text_times[-1]}" "${program_times[-1]}"
 done
 
 bare_median=$(printf '%s\n' "${bare_times[@]}" | median)
+text_median=$(printf '%s\n' "${text_times[@]}" | median)
 program_median=$(printf '%s\n' "${program_times[@]}" | median)
-ratio=$(awk -v a="$program_median" -v b="$bare_median" 'BEGIN { printf "%.2f", a / b }')
-echo "median to the first frame: bare window $bare_median ms, tunewren $program_median ms"
-echo "quartiles: bare window $(printf '%s\n' "${bare_times[@]}" | quartiles) ms, tunewren $(printf '%s\n' "${program_times[@]}" | quartiles) ms"
-echo "ratio tunewren / bare window: $ratio (aim: 1.10 or less)"
+ratio() {
+    awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'
+}
+echo "median to the first frame: bare window $bare_median ms, with one text $text_median ms, tunewren $program_median ms"
+echo "quartiles: bare window $(printf '%s\n' "${bare_times[@]}" | quartiles) ms, with one text $(printf '%s\n' "${text_times[@]}" | quartiles) ms, tunewren $(printf '%s\n' "${program_times[@]}" | quartiles) ms"
+echo "ratio tunewren / bare window: $(ratio "$program_median" "$bare_median") (aim: 1.10 or less)"
+echo "ratio window with one text / bare window: $(ratio "$text_median" "$bare_median")"
+echo "ratio tunewren / window with one text: $(ratio "$program_median" "$text_median")"
