@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 class TDirectoryListBox;
 struct Volume;
@@ -27,8 +28,9 @@ public:
     /// Selects the volume that holds @p folder without moving the folder list.
     void selectDriveOf(const QString &folder);
     /// Reads the mount table again (never touches a medium). The selected volume stays
-    /// selected; when it is gone, the folder list goes to the home folder. While the list
-    /// is open, the entries change only once it has closed.
+    /// selected; when it is gone, the folder list goes to the home folder, once no dialog of
+    /// another window is open. While the list is open, the entries change only once it has
+    /// closed.
     void refreshVolumes();
 
 protected:
@@ -44,6 +46,7 @@ private:
     void forgetVanishedVolumes();
     void openHomeFolder();
     bool popupIsOpen() const;
+    bool anotherWindowIsModal() const;
     int indexHolding(const QString &folder) const;
     QIcon picture(const QString &name);
 
@@ -54,4 +57,6 @@ private:
     /// Each entry's mount point, text and picture, to tell whether a refresh changes any.
     QStringList m_shownEntries;
     bool m_refreshWhenClosed = false;
+    /// Tries again a refresh that would move the lists while a dialog was open.
+    QTimer m_dialogWait;
 };
