@@ -12,8 +12,6 @@
 #include "support/TestEnvironment.h"
 
 #include <QAbstractItemView>
-#include <QApplication>
-#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -88,7 +86,6 @@ private Q_SLOTS:
 
     void mountedVolumeComesAndGoesLeavingTheSelection();
     void removedSelectedVolumeGivesWayToTheHomeFolder();
-    void removedSelectedVolumeWaitsForAnotherWindowsDialog();
     void openListIsRefreshedOnceClosed();
     void locationDialogFollowsToo();
 
@@ -243,48 +240,6 @@ void VolumeWatchTest::removedSelectedVolumeGivesWayToTheHomeFolder()
     QCOMPARE(browser.files->Item(0), QStringLiteral("at home.wav"));
     QCOMPARE(browser.drives->Drive(), volumeHolding(m_home));
     QCOMPARE(QDir::currentPath(), m_home);
-}
-
-void VolumeWatchTest::removedSelectedVolumeWaitsForAnotherWindowsDialog()
-{
-    if (!m_whyNoMounts.isEmpty())
-        QSKIP(qPrintable(m_whyNoMounts));
-    Browser<TDriveComboBox> browser;
-    browser.window.show();
-    auto stick = mountStick();
-    QVERIFY(stick->isMounted());
-    const QString stickPath = stick->path();
-    const QString songs = stickPath + QStringLiteral("/songs");
-    QDir().mkpath(songs);
-    QTRY_VERIFY_WITH_TIMEOUT(browser.drives->findData(stickPath) >= 0, kAppears);
-    browser.open(songs);
-    auto *watcher = browser.drives->findChild<MountWatcher *>();
-    QVERIFY(watcher);
-    QSignalSpy changes(watcher, &MountWatcher::changed);
-    // A dialog over the window (Options, say) and one of the window's own: the location
-    // dialog's lists follow at once, the window's wait until the other dialog has closed.
-    QDialog dialog(&browser.window);
-    dialog.setModal(true);
-    dialog.show();
-    QTRY_COMPARE(QApplication::activeModalWidget(), &dialog);
-    auto *dialogDrives = new TDriveComboBox(&dialog);
-    auto *dialogFolders = new TDirectoryListBox(&dialog);
-    dialogDrives->setDirList(dialogFolders);
-    dialogDrives->selectDriveOf(songs);
-    dialogFolders->setDirectory(songs);
-
-    stick.reset();
-
-    QTRY_COMPARE_WITH_TIMEOUT(dialogFolders->Directory(), m_home, kAppears);
-    QVERIFY(changes.count() >= 1);
-    QTest::qWait(300);
-    QCOMPARE(browser.folders->Directory(), songs);
-    QCOMPARE(browser.drives->Drive(), stickPath);
-
-    dialog.close();
-    QTRY_COMPARE_WITH_TIMEOUT(browser.folders->Directory(), m_home, kAppears);
-    QCOMPARE(browser.files->Directory(), m_home);
-    QCOMPARE(browser.drives->Drive(), volumeHolding(m_home));
 }
 
 void VolumeWatchTest::openListIsRefreshedOnceClosed()

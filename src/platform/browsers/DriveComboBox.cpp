@@ -11,17 +11,11 @@
 #include "platform/volumes/Volume.h"
 
 #include <QAbstractItemView>
-#include <QApplication>
 #include <QEvent>
 
-#include <algorithm>
 #include <utility>
 
 namespace {
-
-// How often a refresh held back by a dialog looks again: soon enough that the lists have
-// moved by the time the user looks at them after closing it.
-constexpr int DialogWaitMs = 100;
 
 QStringList entriesOf(const QList<Volume> &volumes)
 {
@@ -46,10 +40,6 @@ TDriveComboBox::TDriveComboBox(QWidget *parent)
         watcher, &MountWatcher::changed, this, [this] { guarded([this] { refreshVolumes(); }); });
     // The open list is a window of its own; its closing is where a held-back refresh runs.
     view()->window()->installEventFilter(this);
-    m_dialogWait.setSingleShot(true);
-    m_dialogWait.setInterval(DialogWaitMs);
-    connect(
-        &m_dialogWait, &QTimer::timeout, this, [this] { guarded([this] { refreshVolumes(); }); });
 }
 
 void TDriveComboBox::setDirList(TDirectoryListBox *dirList)
@@ -87,15 +77,6 @@ void TDriveComboBox::refreshVolumes()
         return;
     }
     const QString chosen = Drive();
-    const bool chosenRemains = chosen.isEmpty()
-        || std::any_of(volumes.begin(), volumes.end(),
-            [&](const Volume &volume) { return volume.mountPoint == chosen; });
-    // Going home moves this window's lists and may show an error box: not under a dialog
-    // of another window, which may be acting on what the lists show.
-    if (!chosenRemains && anotherWindowIsModal()) {
-        m_dialogWait.start();
-        return;
-    }
     clear();
     for (const Volume &volume : volumes)
         addItem(picture(volume.pictureName()), volume.displayText(), volume.mountPoint);
@@ -122,12 +103,6 @@ bool TDriveComboBox::eventFilter(QObject *watched, QEvent *event)
 bool TDriveComboBox::popupIsOpen() const
 {
     return view()->window()->isVisible();
-}
-
-bool TDriveComboBox::anotherWindowIsModal() const
-{
-    const QWidget *modal = QApplication::activeModalWidget();
-    return modal && modal != window();
 }
 
 QList<Volume> TDriveComboBox::availableVolumes() const

@@ -7,7 +7,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 
 class TDirectoryListBox;
 struct Volume;
@@ -28,9 +27,8 @@ public:
     /// Selects the volume that holds @p folder without moving the folder list.
     void selectDriveOf(const QString &folder);
     /// Reads the mount table again (never touches a medium). The selected volume stays
-    /// selected; when it is gone, the folder list goes to the home folder, once no dialog of
-    /// another window is open. While the list is open, the entries change only once it has
-    /// closed.
+    /// selected; when it is gone, the folder list goes to the home folder. While the list
+    /// is open, the entries change only once it has closed.
     void refreshVolumes();
 
 protected:
@@ -46,7 +44,6 @@ private:
     void forgetVanishedVolumes();
     void openHomeFolder();
     bool popupIsOpen() const;
-    bool anotherWindowIsModal() const;
     int indexHolding(const QString &folder) const;
     QIcon picture(const QString &name);
 
@@ -57,6 +54,4 @@ private:
     /// Each entry's mount point, text and picture, to tell whether a refresh changes any.
     QStringList m_shownEntries;
     bool m_refreshWhenClosed = false;
-    /// Tries again a refresh that would move the lists while a dialog was open.
-    QTimer m_dialogWait;
 };
