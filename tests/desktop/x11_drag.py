@@ -18,7 +18,6 @@ tool it needs is missing.
 
 import os
 import queue
-import shutil
 import subprocess
 import sys
 import threading
@@ -26,7 +25,7 @@ import time
 import urllib.parse
 from collections import namedtuple
 
-from x11_session import SKIP, Session, fail, wait_for, write_wav
+from x11_session import fail, on_private_bus, require, run_and_report, wait_for, write_wav
 
 FILE_NAME = b"take 1 #2 %41 \xe9.wav"
 LAST_NAME = b"zz last.wav"  # listed after FILE_NAME
@@ -321,23 +320,9 @@ def check_drag(session, program, receiver):
 
 def main():
     program, receiver = (os.path.abspath(p) for p in sys.argv[1:3])
-    for tool in ("Xvfb", "xdotool", "dbus-run-session"):
-        if shutil.which(tool) is None:
-            print(tool + " is not installed")
-            sys.exit(SKIP)
-    if os.environ.get("TUNEWREN_PRIVATE_BUS") != "1":
-        # Never the user's own session bus: one of our own, gone when the check ends.
-        os.environ["TUNEWREN_PRIVATE_BUS"] = "1"
-        os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable, __file__]
-                  + sys.argv[1:])
-    session = Session()
-    try:
-        problems = check_drag(session, program, receiver)
-    finally:
-        session.close()
-    for problem in problems:
-        print("FAIL: " + problem)
-    sys.exit(1 if problems else 0)
+    require("Xvfb", "xdotool", "dbus-run-session")
+    on_private_bus()
+    run_and_report(lambda session: check_drag(session, program, receiver))
 
 
 if __name__ == "__main__":

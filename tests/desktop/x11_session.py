@@ -29,6 +29,38 @@ def fail(message):
     sys.exit(1)
 
 
+def require(*tools):
+    """Skips the check when one of @tools is not installed."""
+    for tool in tools:
+        if shutil.which(tool) is None:
+            print(tool + " is not installed")
+            sys.exit(SKIP)
+
+
+def on_private_bus():
+    """Runs the calling script again, with its arguments, under a session bus of its own:
+    never the user's, and gone when the check ends."""
+    if os.environ.get("TUNEWREN_PRIVATE_BUS") == "1":
+        return
+    require("dbus-run-session")
+    os.environ["TUNEWREN_PRIVATE_BUS"] = "1"
+    os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable,
+                                   os.path.abspath(sys.argv[0])] + sys.argv[1:])
+
+
+def run_and_report(check):
+    """Runs check(session) in a new Session, prints each problem it returns and exits 1
+    when there is any, 0 when there is none."""
+    session = Session()
+    try:
+        problems = check(session)
+    finally:
+        session.close()
+    for problem in problems:
+        print("FAIL: " + problem)
+    sys.exit(1 if problems else 0)
+
+
 def wait_for(what, probe, seconds=60):
     """Polls probe() until it gives something; the program needs a moment to come up."""
     deadline = time.monotonic() + seconds
@@ -248,9 +280,7 @@ def check_accessibility(session, program):
 # --- WM_CLASS --------------------------------------------------------------------------
 
 def check_wm_class(session, program, desktop_entry):
-    if shutil.which("xprop") is None or shutil.which("Xvfb") is None:
-        print("xprop or Xvfb is not installed")
-        sys.exit(SKIP)
+    require("xprop")
     with open(desktop_entry, encoding="utf-8") as entry:
         startup = [line.split("=", 1)[1].strip() for line in entry
                    if line.startswith("StartupWMClass=")]
@@ -277,30 +307,14 @@ def main():
         return
     check, program, desktop_entry = sys.argv[1:4]
     program = os.path.abspath(program)
-    if os.environ.get("TUNEWREN_PRIVATE_BUS") != "1":
-        # Never the user's own session bus: one of our own, gone when the check ends.
-        if shutil.which("dbus-run-session") is None:
-            print("dbus-run-session is not installed")
-            sys.exit(SKIP)
-        os.environ["TUNEWREN_PRIVATE_BUS"] = "1"
-        os.execvp("dbus-run-session", ["dbus-run-session", "--", sys.executable, __file__]
-                  + sys.argv[1:])
-    if shutil.which("Xvfb") is None:
-        print("Xvfb is not installed")
-        sys.exit(SKIP)
-    session = Session()
-    try:
-        if check == "accessibility":
-            problems = check_accessibility(session, program)
-        elif check == "wm-class":
-            problems = check_wm_class(session, program, desktop_entry)
-        else:
-            fail("unknown check " + check)
-    finally:
-        session.close()
-    for problem in problems:
-        print("FAIL: " + problem)
-    sys.exit(1 if problems else 0)
+    on_private_bus()
+    require("Xvfb")
+    if check == "accessibility":
+        run_and_report(lambda session: check_accessibility(session, program))
+    elif check == "wm-class":
+        run_and_report(lambda session: check_wm_class(session, program, desktop_entry))
+    else:
+        fail("unknown check " + check)
 
 
 if __name__ == "__main__":

@@ -336,8 +336,10 @@ void AudioOutput::mix(float *out, std::size_t frames)
     else
         m_lastSound.store(
             std::chrono::steady_clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+    // The device plays only through a loaded library: a plain look, with no once-flag and
+    // no exception that could unwind through SDL's thread.
     if (wants.decoding)
-        SdlLibrary::get().SDL_SemPost(m_wake.get());
+        SdlLibrary::ifLoaded()->SDL_SemPost(m_wake.get());
     if (wants.notice) {
         const std::uint64_t one = 1;
         // Cannot fail but on overflow of the counter, which a read resets long before.
