@@ -25,7 +25,8 @@ import time
 import urllib.parse
 from collections import namedtuple
 
-from x11_session import fail, on_private_bus, require, run_and_report, wait_for, write_wav
+from x11_session import (fail, on_private_bus, program_environment, require, run_and_report,
+                         wait_for, write_wav)
 
 FILE_NAME = b"take 1 #2 %41 \xe9.wav"
 LAST_NAME = b"zz last.wav"  # listed after FILE_NAME
@@ -113,16 +114,8 @@ def environment_for(session, display):
     runtime = os.path.join(session.scratch, "runtime")
     for folder in (home, runtime):
         os.makedirs(folder, 0o700, exist_ok=True)
-    environment = dict(os.environ)
-    environment.pop("WAYLAND_DISPLAY", None)
-    environment.update({
-        "DISPLAY": display,
-        "QT_QPA_PLATFORM": "xcb",
-        "SDL_AUDIODRIVER": "dummy",
-        "HOME": home,
-        "XDG_RUNTIME_DIR": runtime,
-        "XDG_CONFIG_HOME": os.path.join(home, "config"),
-    })
+    environment = program_environment(display, runtime, os.path.join(home, "config"))
+    environment["HOME"] = home
     return environment
 
 

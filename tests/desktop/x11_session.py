@@ -61,6 +61,21 @@ def run_and_report(check):
     sys.exit(1 if problems else 0)
 
 
+def program_environment(display, runtime, config):
+    """The environment for a program of ours on the X server @display: Qt through xcb, no
+    sound, and its own runtime and settings folders."""
+    environment = dict(os.environ)
+    environment.pop("WAYLAND_DISPLAY", None)
+    environment.update({
+        "DISPLAY": display,
+        "QT_QPA_PLATFORM": "xcb",
+        "SDL_AUDIODRIVER": "dummy",
+        "XDG_RUNTIME_DIR": runtime,
+        "XDG_CONFIG_HOME": config,
+    })
+    return environment
+
+
 def wait_for(what, probe, seconds=60):
     """Polls probe() until it gives something; the program needs a moment to come up."""
     deadline = time.monotonic() + seconds
@@ -118,16 +133,8 @@ class Session:
     def start_program(self, program, display, argument):
         runtime = os.path.join(self.scratch, "runtime")
         os.mkdir(runtime, 0o700)
-        environment = dict(os.environ)
-        environment.pop("WAYLAND_DISPLAY", None)
-        environment.update({
-            "DISPLAY": display,
-            "QT_QPA_PLATFORM": "xcb",
-            "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
-            "SDL_AUDIODRIVER": "dummy",
-            "XDG_RUNTIME_DIR": runtime,
-            "XDG_CONFIG_HOME": os.path.join(self.scratch, "config"),
-        })
+        environment = program_environment(display, runtime, os.path.join(self.scratch, "config"))
+        environment["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
         return self.start([program, argument], env=environment, cwd=self.scratch)
 
 
