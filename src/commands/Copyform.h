@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The Move dialog's class, TMoveForm, lives in this file named after Copy: Move and Copy
+// ask for their destination with one and the same form, so one file holds it for both.
 #pragma once
 
 #include "platform/forms/Form.h"
