@@ -6,6 +6,7 @@
 #include "platform/errors/Exception.h"
 #include "platform/errors/SystemErrorText.h"
 #include "platform/names/NativeName.h"
+#include "platform/posix/RegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -90,25 +91,18 @@ WavStream::~WavStream() = default;
 
 std::unique_ptr<WavStream> WavStream::open(const QString &path)
 {
-    const QByteArray native = NativeName::toNative(path);
-    // O_NONBLOCK so that a FIFO under a .wav name cannot hang the open; it is cleared
-    // again once the file is known to be a regular one.
-    UniqueFd fd(::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() < 0)
-        refuse(path, reasonForErrno(errno));
-
+    UniqueFd fd;
     struct stat st { };
-    if (::fstat(fd.get(), &st) != 0)
-        refuse(path, reasonForErrno(errno));
-    if (S_ISDIR(st.st_mode))
-        refuse(path, reasonForErrno(EISDIR));
-    if (!S_ISREG(st.st_mode))
-        refuse(path, QStringLiteral("it is not a regular file"));
+    const int opened
+        = RegularFile::openForReading(NativeName::toNative(path), RegularFile::FollowLinks, fd, st);
+    if (opened == RegularFile::NotRegular)
+        refuse(path,
+            S_ISDIR(st.st_mode) ? reasonForErrno(EISDIR)
+                                : QStringLiteral("it is not a regular file"));
+    if (opened != 0)
+        refuse(path, reasonForErrno(opened));
     if (st.st_size == 0)
         refuse(path, QStringLiteral("the file is empty"));
-    const int flags = ::fcntl(fd.get(), F_GETFL);
-    if (flags >= 0)
-        ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
 
     // libsndfile closes the descriptor itself when it refuses a file, whatever close_desc
     // says (since 1.0.30), so the header is looked at through a second one.

@@ -2,8 +2,8 @@
 #include "platform/files/FileOperations.h"
 
 #include "platform/files/CopyProgress.h"
-#include "platform/files/RegularFile.h"
 #include "platform/files/TemporaryFile.h"
+#include "platform/posix/RegularFile.h"
 #include "platform/posix/RetryingIo.h"
 #include "platform/posix/UniqueFd.h"
 

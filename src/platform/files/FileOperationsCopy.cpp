@@ -4,9 +4,9 @@
 #include "platform/errors/EInOutError.h"
 #include "platform/errors/ErrorCodes.h"
 #include "platform/files/CopyProgress.h"
-#include "platform/files/RegularFile.h"
 #include "platform/files/TemporaryFile.h"
 #include "platform/names/NativeName.h"
+#include "platform/posix/RegularFile.h"
 #include "platform/posix/RetryingIo.h"
 #include "platform/posix/UniqueFd.h"
 

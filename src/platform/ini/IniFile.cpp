@@ -7,6 +7,8 @@
 #include "platform/files/HomeFolder.h"
 #include "platform/ini/IniDocument.h"
 #include "platform/ini/WholeNumber.h"
+#include "platform/names/NativeName.h"
+#include "platform/posix/RegularFile.h"
 #include "platform/posix/RetryingIo.h"
 #include "platform/posix/UniqueFd.h"
 
@@ -15,7 +17,6 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -36,17 +37,16 @@ SettingsBytes readSettings(const QString &path)
 {
     if (path.isEmpty())
         return { {}, noHomeFolder() };
-    // O_NONBLOCK so that a named pipe under the settings file's name cannot hang us.
-    UniqueFd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() < 0)
-        return { {}, errno == ENOENT ? QString() : systemReason(errno) };
+    UniqueFd fd;
     struct stat info { };
-    if (::fstat(fd.get(), &info) != 0)
-        return { {}, systemReason(errno) };
-    if (S_ISDIR(info.st_mode))
-        return { {}, QStringLiteral("it is a folder") };
-    if (!S_ISREG(info.st_mode))
-        return { {}, QStringLiteral("it is not a regular file") };
+    const int opened = RegularFile::openForReading(
+        NativeName::toNative(path), RegularFile::FollowLinks, fd, info);
+    if (opened == RegularFile::NotRegular)
+        return { {},
+            S_ISDIR(info.st_mode) ? QStringLiteral("it is a folder")
+                                  : QStringLiteral("it is not a regular file") };
+    if (opened != 0)
+        return { {}, opened == ENOENT ? QString() : systemReason(opened) };
     QByteArray bytes;
     char block[16384];
     for (;;) {
@@ -69,7 +69,7 @@ bool isDanglingLink(const QString &path)
 /// the step the system refused.
 int makeFolder(const QString &folder, mode_t mode)
 {
-    const QByteArray native = QFile::encodeName(folder);
+    const QByteArray native = NativeName::toNative(folder);
     struct stat info { };
     if (::stat(native.constData(), &info) == 0)
         return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;

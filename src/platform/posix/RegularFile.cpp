@@ -1,8 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/files/RegularFile.h"
+#include "platform/posix/RegularFile.h"
 
 #include <cerrno>
 #include <fcntl.h>
+
+namespace {
+
+/// Lets go of @p fd and gives back @p error, which the closing must not overwrite.
+int giveUp(UniqueFd &fd, int error)
+{
+    (void)fd.close();
+    return error;
+}
+
+} // namespace
 
 int RegularFile::openForReading(
     const QByteArray &path, Links links, UniqueFd &fd, struct stat &status)
@@ -16,14 +27,13 @@ int RegularFile::openForReading(
     if (!fd.isOpen())
         return errno;
     if (::fstat(fd.get(), &status) != 0)
-        return errno;
-    if (!S_ISREG(status.st_mode)) {
-        fd.close();
-        return NotRegular;
-    }
-    // Reads of a regular file wait for the disk, as they should.
+        return giveUp(fd, errno);
+    if (!S_ISREG(status.st_mode))
+        return giveUp(fd, NotRegular);
+    // Reads of a regular file wait for the disk, as they should, rather than fail with
+    // EAGAIN where a file system honours the flag.
     const int current = ::fcntl(fd.get(), F_GETFL);
     if (current < 0 || ::fcntl(fd.get(), F_SETFL, current & ~O_NONBLOCK) != 0)
-        return errno;
+        return giveUp(fd, errno);
     return 0;
 }
