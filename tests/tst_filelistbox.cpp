@@ -210,7 +210,7 @@ void FileListBoxTest::otherMasks()
     m_list->setDirectory(folder);
 
     if (!mask.isNull())
-        m_list->setMask(mask);
+        m_list->setFileMask(mask);
 
     QStringList shown;
     for (int i = 0; i < m_list->Count(); ++i)

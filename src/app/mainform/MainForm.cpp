@@ -173,7 +173,7 @@ void TMainForm::createBrowsers()
     FileListBox1->setObjectName(QStringLiteral("FileListBox1"));
     FileListBox1->setAccessibleName(QStringLiteral("WAV files"));
     FileListBox1->setGeometry(RzPanel3->insideRect());
-    FileListBox1->setMask(QStringLiteral("*.wav"));
+    FileListBox1->setFileMask(QStringLiteral("*.wav"));
 
     DriveComboBox1->setDirList(DirectoryListBox1);
     DirectoryListBox1->setFileList(FileListBox1);

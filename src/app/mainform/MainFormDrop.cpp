@@ -90,7 +90,7 @@ void TMainForm::answerDrag(QDragMoveEvent *event)
     int error = 0;
     // A file dragged out of our own list would only lead back to where the window is.
     if (event->source() || action == Qt::IgnoreAction
-        || !placeOf(singlePathOf(event->mimeData()), FileListBox1->Mask(), error)) {
+        || !placeOf(singlePathOf(event->mimeData()), FileListBox1->fileMask(), error)) {
         event->ignore();
         return;
     }
@@ -123,7 +123,7 @@ void TMainForm::dropEvent(QDropEvent *event)
 bool TMainForm::goToDropped(const QString &path)
 {
     int error = 0;
-    const std::optional<DropPlace> place = placeOf(path, FileListBox1->Mask(), error);
+    const std::optional<DropPlace> place = placeOf(path, FileListBox1->fileMask(), error);
     // Gone or closed since the drag came in: the user hears why, as for any folder.
     if (error != 0)
         throw EInOutError::fromErrno(error, path);

@@ -35,12 +35,12 @@ TFileListBox::TFileListBox(QWidget *parent)
 
 TFileListBox::~TFileListBox() = default;
 
-QString TFileListBox::Mask() const
+QString TFileListBox::fileMask() const
 {
     return m_mask;
 }
 
-void TFileListBox::setMask(const QString &mask)
+void TFileListBox::setFileMask(const QString &mask)
 {
     if (mask == m_mask)
         return;

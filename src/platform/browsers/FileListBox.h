@@ -14,8 +14,10 @@ public:
     explicit TFileListBox(QWidget *parent = nullptr);
     ~TFileListBox() override;
 
-    QString Mask() const;
-    void setMask(const QString &mask);
+    /// The mask the files shown match ("*.wav", several joined by ";"), letter case ignored.
+    QString fileMask() const;
+    /// Shows the files matching @p mask instead, re-reading the folder when it changes.
+    void setFileMask(const QString &mask);
 
     /// The folder the list shows (absolute; no trailing "/" except the root).
     QString Directory() const;
