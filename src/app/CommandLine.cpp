@@ -2,14 +2,13 @@
 #include "app/CommandLine.h"
 
 #include "platform/browsers/FileListBox.h"
+#include "platform/files/FolderPath.h"
+#include "platform/files/PathKind.h"
 #include "platform/names/NativeName.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -85,21 +84,19 @@ CommandLine CommandLine::startAt(const QByteArray &path)
 {
     if (path.isEmpty())
         return refuse("an empty path is not a folder or a WAV file");
-    struct stat status { };
-    if (::stat(path.constData(), &status) != 0) {
-        const int error = errno;
-        if (error == ENOENT)
-            return refuse(quoted(path) + ": no such file or folder");
-        return refuse(quoted(path) + ": " + reasonOf(error));
-    }
+    const PathKind found = PathKind::of(NativeName::fromNative(path));
+    if (found.error == ENOENT)
+        return refuse(quoted(path) + ": no such file or folder");
+    if (found.error != 0)
+        return refuse(quoted(path) + ": " + reasonOf(found.error));
     CommandLine start(Action::Start);
-    if (S_ISDIR(status.st_mode)) {
+    if (found.kind == PathKind::Folder) {
         start.m_startFolder = path;
         return start;
     }
     const qsizetype slash = path.lastIndexOf('/');
     const QByteArray name = path.mid(slash + 1);
-    if (!S_ISREG(status.st_mode) || !isWavName(name))
+    if (found.kind != PathKind::RegularFile || !isWavName(name))
         return refuse(quoted(path) + ": not a folder or a WAV file");
     start.m_fileToSelect = name;
     if (slash < 0)
@@ -154,9 +151,9 @@ bool CommandLine::enterStartFolder()
 {
     if (m_action != Action::Start || m_startFolder.isEmpty())
         return m_action == Action::Start;
-    if (::chdir(m_startFolder.constData()) == 0)
+    const int error = FolderPath::tryMakeCurrent(NativeName::fromNative(m_startFolder));
+    if (error == 0)
         return true;
-    const int error = errno;
     *this = refuse("cannot open the folder " + quoted(m_startFolder) + ": " + reasonOf(error));
     return false;
 }

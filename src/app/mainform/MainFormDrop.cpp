@@ -9,6 +9,7 @@
 #include "platform/errors/EInOutError.h"
 #include "platform/files/FileMask.h"
 #include "platform/files/FolderPath.h"
+#include "platform/files/PathKind.h"
 #include "platform/forms/EventGuard.h"
 #include "platform/names/NativeName.h"
 
@@ -16,11 +17,8 @@
 #include <QMimeData>
 #include <QTimer>
 
-#include <cerrno>
 #include <exception>
 #include <optional>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -45,17 +43,16 @@ std::optional<DropPlace> placeOf(const QString &path, const QString &mask, int &
     if (path.isEmpty())
         return std::nullopt;
     const QString absolute = FolderPath::absolute(path);
-    struct stat status { };
-    if (::stat(NativeName::toNative(absolute).constData(), &status) != 0) {
-        error = errno;
+    const PathKind found = PathKind::of(absolute);
+    error = found.error;
+    if (error != 0)
         return std::nullopt;
-    }
-    if (S_ISDIR(status.st_mode))
+    if (found.kind == PathKind::Folder)
         return DropPlace { absolute, QString() };
     const qsizetype slash = absolute.lastIndexOf(u'/');
     const QString name = absolute.mid(slash + 1);
     const QByteArray nameBytes = NativeName::toNative(name);
-    if (!S_ISREG(status.st_mode)
+    if (found.kind != PathKind::RegularFile
         || !FileMask(mask).matches(nameBytes.constData(), nameBytes.size()))
         return std::nullopt;
     return DropPlace { slash == 0 ? QStringLiteral("/") : absolute.left(slash), name };

@@ -55,6 +55,11 @@ int FolderPath::innermostHolding(const QStringList &outers, const QString &folde
 
 void FolderPath::makeCurrent(const QString &folder)
 {
-    if (::chdir(NativeName::toNative(folder).constData()) != 0)
-        throw EInOutError::fromErrno(errno, folder);
+    if (const int error = tryMakeCurrent(folder))
+        throw EInOutError::fromErrno(error, folder);
+}
+
+int FolderPath::tryMakeCurrent(const QString &folder)
+{
+    return ::chdir(NativeName::toNative(folder).constData()) == 0 ? 0 : errno;
 }

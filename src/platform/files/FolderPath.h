@@ -21,4 +21,6 @@ public:
     static int innermostHolding(const QStringList &outers, const QString &folder);
     /// Makes @p folder the process's current folder; raises EInOutError when refused.
     static void makeCurrent(const QString &folder);
+    /// Makes @p folder the process's current folder: 0, or the errno of the refusal.
+    static int tryMakeCurrent(const QString &folder);
 };
