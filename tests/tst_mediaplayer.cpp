@@ -20,7 +20,9 @@
 #include <sndfile.h>
 
 #include <chrono>
+#include <cstddef>
 #include <memory>
+#include <new>
 #include <optional>
 
 #include <sys/stat.h>
@@ -326,13 +328,28 @@ void TestMediaPlayer::loopRestartsOnEachNotice()
 
 void TestMediaPlayer::destroyedWithNoticePending()
 {
-    m_player->setFileName(makeWav(QStringLiteral("gone.wav")));
-    m_player->Open();
-    m_player->Play();
-    m_player.reset(); // closes, posting a notice to an object about to go
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-    m_player = std::make_unique<TMediaPlayer>();
+    // The next player is made in the very storage of the destroyed one, so that a notice
+    // still addressed to the first reaches the second (rather than freed memory, where it
+    // might go unseen).
+    alignas(TMediaPlayer) std::byte storage[sizeof(TMediaPlayer)];
+    auto *gone = new (storage) TMediaPlayer;
+    gone->setFileName(makeWav(QStringLiteral("gone.wav")));
+    gone->Open();
+    gone->Play();
+    gone->~TMediaPlayer(); // closes, posting a notice to an object about to go
+    auto *next = new (storage) TMediaPlayer;
+    const auto destroyNext = qScopeGuard([next] { next->~TMediaPlayer(); });
+    QSignalSpy notices(next, &TMediaPlayer::Notify);
+
+    // The new player's own play outlasts the gone one's file, and the stale notice was
+    // queued before anything of its own: its own end is the first notice it may see.
+    next->setFileName(makeWav(QStringLiteral("next.wav"), kFrames * 2));
+    next->Open();
+    next->Play();
+    QVERIFY(notices.wait(kNoticeTimeoutMs));
+    QCOMPARE(next->Mode(), int(mpStopped));
+    QCOMPARE(next->Position(), next->Length());
+    QCOMPARE(notices.count(), 1);
 }
 
 void TestMediaPlayer::twoPlayersAtOnce()
