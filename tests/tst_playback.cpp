@@ -41,6 +41,12 @@ private Q_SLOTS:
 
 private:
     QPoint rowPoint(int row) const { return QPoint(20, row * 16 + 8); }
+    /// Runs the window's handler for every notice delivered so far: it is queued behind
+    /// the notice rather than called by it.
+    void runNoticeHandler() const
+    {
+        QCoreApplication::sendPostedEvents(m_form.get(), QEvent::MetaCall);
+    }
     QWidget *viewport() const { return m_form->FileListBox1->viewport(); }
 };
 
@@ -76,7 +82,7 @@ void TestPlayback::leftClickPlaysOnceAndBarEndsAt100()
     QVERIFY(notices.wait(3000));
     QTRY_COMPARE(int(m_form->ProgressBar1->Percent()), 100);
     // Ended: the file stays open and stopped, the timer keeps running, no restart.
-    QTest::qWait(400);
+    runNoticeHandler();
     QCOMPARE(m_form->MediaPlayer1->Mode(), int(mpStopped));
     QVERIFY(m_form->MediaPlayer1->isOpen());
     QVERIFY(m_form->Timer1->Enabled());
@@ -180,25 +186,32 @@ void TestPlayback::leftClickEndsLoopMode()
     QVERIFY(m_form->LoopMode);
     QTest::mouseClick(viewport(), Qt::LeftButton, {}, rowPoint(0));
     QVERIFY(!m_form->LoopMode);
+    // One notice for the cut loop, one for the end of the single play.
     QSignalSpy notices(m_form->MediaPlayer1, &TMediaPlayer::Notify);
-    QVERIFY(notices.wait(3000));
-    QTest::qWait(400);
+    QTRY_COMPARE_WITH_TIMEOUT(notices.size(), 2, 3000);
+    runNoticeHandler();
     QCOMPARE(m_form->MediaPlayer1->Mode(), int(mpStopped));
 }
 
 void TestPlayback::rightClickBelowLastItemOpensDeviceAlone()
 {
     QTest::mouseClick(viewport(), Qt::LeftButton, {}, rowPoint(0));
+    QSignalSpy notices(m_form->MediaPlayer1, &TMediaPlayer::Notify);
     QTest::mouseClick(viewport(), Qt::RightButton, {}, rowPoint(10));
     QVERIFY(m_form->LoopMode);
     QCOMPARE(m_form->FileListBox1->ItemIndex(), -1);
     QVERIFY(m_form->MediaPlayer1->FileName().isEmpty());
     QVERIFY(m_form->MediaPlayer1->isOpen());
     QCOMPARE(m_form->MediaPlayer1->Length(), 0);
+    // The play the click cut short sends its notice, and loop mode answers it by playing
+    // the empty device.
+    QTRY_COMPARE_WITH_TIMEOUT(notices.size(), 1, 3000);
+    runNoticeHandler();
+    notices.clear();
     // No file, no notice: loop mode cannot spin on an empty device.
-    QSignalSpy notices(m_form->MediaPlayer1, &TMediaPlayer::Notify);
-    QTest::qWait(300);
-    QVERIFY(notices.size() <= 1);
+    QVERIFY(!notices.wait(300)); // a while with nothing to wait for: no notice may come in it
+    QCOMPARE(notices.size(), 0);
+    QVERIFY(m_form->MediaPlayer1->isOpen());
     QCOMPARE(int(m_form->ProgressBar1->Percent()), 0);
 }
 
@@ -246,13 +259,15 @@ void TestPlayback::haltPlaybackStopsEverything()
 {
     QTest::mouseClick(viewport(), Qt::RightButton, {}, rowPoint(0));
     QTRY_VERIFY(m_form->ProgressBar1->Percent() > 0);
+    QSignalSpy notices(m_form->MediaPlayer1, &TMediaPlayer::Notify);
     m_form->HaltPlayback();
     QVERIFY(!m_form->MediaPlayer1->isOpen());
     QVERIFY(!m_form->Timer1->Enabled());
     QCOMPARE(int(m_form->ProgressBar1->Percent()), 0);
     QVERIFY(m_form->LoopMode);
     // A late notice for the closed play finds nothing to restart.
-    QTest::qWait(300);
+    QTRY_COMPARE_WITH_TIMEOUT(notices.size(), 1, 3000);
+    runNoticeHandler();
     QVERIFY(!m_form->MediaPlayer1->isOpen());
 }
 
