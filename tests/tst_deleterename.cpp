@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <fcntl.h>
@@ -174,6 +175,7 @@ void TestDeleteRename::deleteAnswers()
     showFiles(30, 12, 7);
     startPlaying(12);
     m_form->LoopMode = true;
+    QSignalSpy notices(m_form->MediaPlayer1, &TMediaPlayer::Notify);
     bool haltedAtQuestion = false;
     ModalAnswerer answerer;
     answerer.answer([&](QWidget *modal) {
@@ -187,7 +189,9 @@ void TestDeleteRename::deleteAnswers()
     QCOMPARE(m_form->FileListBox1->Count(), deleted ? 29 : 30);
     QCOMPARE(m_form->FileListBox1->ItemIndex(), 12);
     QCOMPARE(m_form->FileListBox1->TopIndex(), 7);
-    QTest::qWait(50);
+    // The halted play's one notice, then the window's handler queued behind it.
+    QTRY_COMPARE(notices.size(), 1);
+    QCoreApplication::sendPostedEvents(m_form.get(), QEvent::MetaCall);
     QVERIFY(playbackHalted());
     QVERIFY(m_form->LoopMode);
 }
@@ -302,6 +306,7 @@ void TestDeleteRename::renameDialogAnswers()
     QFETCH(bool, renamed);
     showFiles(3, 1);
     startPlaying(1);
+    QSignalSpy notices(m_form->MediaPlayer1, &TMediaPlayer::Notify);
     bool haltedAtDialog = false;
     QString fromName;
     QString selectedText;
@@ -325,7 +330,9 @@ void TestDeleteRename::renameDialogAnswers()
     QVERIFY(toNameFocused);
     QCOMPARE(QFileInfo::exists(path(QStringLiteral("new.wav"))), renamed);
     QCOMPARE(QFileInfo::exists(path(fileName(1))), !renamed);
-    QTest::qWait(50);
+    // The halted play's one notice, then the window's handler queued behind it.
+    QTRY_COMPARE(notices.size(), 1);
+    QCoreApplication::sendPostedEvents(m_form.get(), QEvent::MetaCall);
     QVERIFY(playbackHalted());
 }
 

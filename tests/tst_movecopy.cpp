@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <fcntl.h>
@@ -601,6 +602,7 @@ void TestMoveCopy::playbackHaltedBeforeDialog()
     QVERIFY(m_form->MediaPlayer1->isOpen());
     m_form->LoopMode = true;
     m_form->ProgressBar1->setPercent(37);
+    QSignalSpy notices(m_form->MediaPlayer1, &TMediaPlayer::Notify);
     bool haltedAtDialog = false;
     ModalAnswerer answerer;
     answerer.answer([&](QWidget *modal) {
@@ -613,7 +615,9 @@ void TestMoveCopy::playbackHaltedBeforeDialog()
     QVERIFY(answerer.waitAllAnswered());
     QVERIFY(haltedAtDialog);
     QCOMPARE(QFileInfo::exists(destination + u'/' + fileName(1)), ok);
-    QTest::qWait(50);
+    // The halted play's one notice, then the window's handler queued behind it.
+    QTRY_COMPARE(notices.size(), 1);
+    QCoreApplication::sendPostedEvents(m_form.get(), QEvent::MetaCall);
     QVERIFY(playbackHalted());
     QVERIFY(m_form->LoopMode);
 }
