@@ -37,9 +37,8 @@ void TestMainFormSoundDevice::deviceOpensAfterTheFirstFrame()
     AudioOutput &output = AudioOutput::instance();
     QVERIFY(!output.isDeviceOpen());
     openMainForm();
-    // Nothing is there to wait for: the device must stay closed however long the window
-    // takes to appear, so a while of events stands for that.
-    QTest::qWait(200);
+    // The device must stay closed however long the window takes to appear.
+    QTest::qWait(200); // nothing to wait for: a while of events stands for the window's delay
     QVERIFY2(!output.isDeviceOpen(), "the device was opened before the window showed");
 
     QVERIFY(showMainForm());

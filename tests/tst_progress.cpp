@@ -95,7 +95,7 @@ void TestProgress::timerEnabledSemantics()
     QVERIFY(ticks.wait(1000));
     timer.setEnabled(false);
     const int seen = int(ticks.size());
-    QTest::qWait(250);
+    QTest::qWait(250); // two and a half intervals, in which no tick may come
     QCOMPARE(int(ticks.size()), seen);
 }
 

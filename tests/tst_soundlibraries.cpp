@@ -89,8 +89,9 @@ void TestSoundLibraries::theActionWaitsForTheFirstFrame()
     int runs = 0;
     afterFirstFrame(&window, [&runs] { ++runs; });
 
-    QCoreApplication::processEvents();
-    QTest::qWait(0);
+    // More turns of the event loop than the action waits after a frame.
+    for (int turn = 0; turn < 4; ++turn)
+        QCoreApplication::processEvents();
     QCOMPARE(runs, 0);
 
     window.show();

@@ -148,8 +148,7 @@ void VolumeWatchTest::watcherSignalsOnceForAMount()
     auto stick = mountStick();
     QVERIFY(stick->isMounted());
     QTRY_COMPARE_WITH_TIMEOUT(changes.count(), 1, kAppears);
-    // The one place a wait is right: nothing more may come of the same mount.
-    QTest::qWait(300);
+    QTest::qWait(300); // nothing to wait for: no second signal may come of the same mount
     QCOMPARE(changes.count(), 1);
 
     stick.reset();
@@ -176,7 +175,7 @@ void VolumeWatchTest::watcherGathersABurstIntoOneSignal()
     QVERIFY(second.isMounted());
 
     QTRY_VERIFY_WITH_TIMEOUT(changes.count() >= 1, kAppears);
-    QTest::qWait(300);
+    QTest::qWait(300); // thrice the settle time, in which no second signal may come
     if (!quick)
         QSKIP("the machine was too slow to make the three changes one burst");
     QCOMPARE(changes.count(), 1);
@@ -188,7 +187,7 @@ void VolumeWatchTest::watcherStaysQuietWithoutChanges()
     QVERIFY(watcher.isWatching());
     QSignalSpy changes(&watcher, &MountWatcher::changed);
 
-    QTest::qWait(300);
+    QTest::qWait(300); // thrice the settle time, in which no signal may come
 
     QCOMPARE(changes.count(), 0);
 }
