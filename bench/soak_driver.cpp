@@ -276,7 +276,7 @@ int main(int argc, char *argv[])
         }
         // Let notices and ticks run between two plays; after each right click long enough
         // for a short file to end and loop a few times.
-        QTest::qWait(step % 50 == 0 ? 300 : 1);
+        QTest::qWait(step % 50 == 0 ? 300 : 1); // the soak's own pace, like a user's
         if (step == 500) {
             afterWarmUp = usageNow();
             report("after 500 plays", afterWarmUp);
@@ -290,7 +290,7 @@ int main(int argc, char *argv[])
     const Usage atEnd = usageNow();
     report("end", atEnd);
     form.HaltPlayback();
-    QTest::qWait(200);
+    QTest::qWait(200); // a while for the threads to go quiet before the usage is read
     const Usage halted = usageNow();
     report("end, playback halted", halted);
 
