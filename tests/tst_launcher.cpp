@@ -86,9 +86,8 @@ private Q_SLOTS:
     void passesOneArgumentUnchanged_data();
     void passesOneArgumentUnchanged();
     void doubleClickOpensSelectedFile();
-    void bareNameSearchedOnPathStartsHere();
-    void relativeEditorPathStartsInItsFolder();
-    void noFileSelectedStartsWithoutArgument();
+    void editorStartFolderAndArgument_data();
+    void editorStartFolderAndArgument();
     void noEditorDoesNothing();
     void playingFileStoppedFirst();
     void playerNotPlayingLeftAlone_data();
@@ -372,50 +371,55 @@ void TestLauncher::doubleClickOpensSelectedFile()
     QVERIFY(!QFileInfo::exists(m_env->path() + QStringLiteral("/pwned")));
 }
 
-void TestLauncher::bareNameSearchedOnPathStartsHere()
+void TestLauncher::editorStartFolderAndArgument_data()
 {
-    const QString editor
-        = writeRecorder(QStringLiteral("bin/tunewren-test-editor"), QStringLiteral("record"));
-    usePath(QFileInfo(editor).path() + QLatin1Char(':') + QString::fromLocal8Bit(m_oldPath));
-    m_env->createFile(QStringLiteral("a.wav"));
-    selectFile(QStringLiteral("a.wav"));
-    m_form->EditorProgram = QStringLiteral("tunewren-test-editor");
-
-    m_form->FileListBox1DblClick(m_form->FileListBox1);
-
-    QVERIFY(m_form->Launcher->StartDir.isEmpty());
-    const Record record = waitForRecord(QStringLiteral("record"));
-    QCOMPARE(record.arguments, QStringList { m_form->FileListBox1->FileName() });
-    QCOMPARE(record.folder, QDir::current().canonicalPath());
+    // Where the editor is written, under the scratch folder; how the setting names it
+    // (empty: by its full path); whether it is found on PATH; whether a file is
+    // selected; whether it starts in the working folder of this process rather than its own.
+    QTest::addColumn<QString>("editorAt");
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<bool>("onPath");
+    QTest::addColumn<bool>("fileSelected");
+    QTest::addColumn<bool>("startsHere");
+    // clang-format off
+    QTest::newRow("bare name searched on PATH starts here")
+        << "bin/tunewren-test-editor" << "tunewren-test-editor" << true  << true  << true;
+    QTest::newRow("relative path starts in its folder")
+        << "tools/ed"                 << "tools/ed"             << false << true  << false;
+    QTest::newRow("no file selected starts without argument")
+        << "tools/ed"                 << ""                     << false << false << false;
+    // clang-format on
 }
 
-void TestLauncher::relativeEditorPathStartsInItsFolder()
+void TestLauncher::editorStartFolderAndArgument()
 {
-    const QString editor = writeRecorder(QStringLiteral("tools/ed"), QStringLiteral("record"));
+    QFETCH(QString, editorAt);
+    QFETCH(QString, program);
+    QFETCH(bool, onPath);
+    QFETCH(bool, fileSelected);
+    QFETCH(bool, startsHere);
+    const QString editor = writeRecorder(editorAt, QStringLiteral("record"));
+    QVERIFY(!editor.isEmpty());
+    if (onPath)
+        usePath(QFileInfo(editor).path() + QLatin1Char(':') + QString::fromLocal8Bit(m_oldPath));
     m_env->createFile(QStringLiteral("a.wav"));
-    selectFile(QStringLiteral("a.wav"));
-    m_form->EditorProgram = QStringLiteral("tools/ed");
+    if (fileSelected) {
+        selectFile(QStringLiteral("a.wav"));
+    } else {
+        m_form->FileListBox1->rereadFolder();
+        m_form->FileListBox1->setItemIndex(-1);
+    }
+    m_form->EditorProgram = program.isEmpty() ? editor : program;
 
     m_form->FileListBox1DblClick(m_form->FileListBox1);
 
-    const Record record = waitForRecord(QStringLiteral("record"));
-    QCOMPARE(record.folder, QFileInfo(editor).canonicalPath());
-    QCOMPARE(record.arguments, QStringList { m_form->FileListBox1->FileName() });
-}
-
-void TestLauncher::noFileSelectedStartsWithoutArgument()
-{
-    const QString editor = writeRecorder(QStringLiteral("tools/ed"), QStringLiteral("record"));
-    m_env->createFile(QStringLiteral("a.wav"));
-    m_form->FileListBox1->rereadFolder();
-    m_form->FileListBox1->setItemIndex(-1);
-    m_form->EditorProgram = editor;
-
-    m_form->FileListBox1DblClick(m_form->FileListBox1);
-
+    QCOMPARE(m_form->Launcher->StartDir.isEmpty(), startsHere);
     const Record record = waitForRecord(QStringLiteral("record"));
     QVERIFY(!record.pid.isEmpty());
-    QCOMPARE(record.arguments, QStringList());
+    QCOMPARE(record.arguments,
+        fileSelected ? QStringList { m_form->FileListBox1->FileName() } : QStringList());
+    QCOMPARE(record.folder,
+        startsHere ? QDir::current().canonicalPath() : QFileInfo(editor).canonicalPath());
 }
 
 void TestLauncher::noEditorDoesNothing()
