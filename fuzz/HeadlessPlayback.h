@@ -3,6 +3,7 @@
 
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/DeviceLock.h"
 #include "platform/audio/WavStream.h"
 
 #include <QString>
@@ -70,7 +71,7 @@ private:
             AudioSource::Wants wants;
             std::size_t got = 0;
             {
-                AudioOutput::DeviceLock lock(m_output);
+                DeviceLock lock(m_output);
                 got = m_source.render(m_buffer.data(), m_period, &wants);
             }
             done += got;

@@ -2,10 +2,12 @@
 #include "platform/audio/AudioOutput.h"
 
 #include "platform/audio/AudioSource.h"
+#include "platform/audio/DeviceLock.h"
 #include "platform/audio/LibraryMessage.h"
 #include "platform/audio/SdlLibrary.h"
 #include "platform/errors/Exception.h"
 #include "platform/errors/SystemErrorText.h"
+#include "platform/threads/MutexLocker.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -51,7 +53,7 @@ AudioOutput::~AudioOutput()
 {
     if (m_keeper.joinable()) {
         {
-            std::lock_guard lock(m_deviceMutex);
+            MutexLocker lock(m_deviceMutex);
             m_quitKeeper = true;
         }
         m_keeperWake.notify_all();
@@ -59,32 +61,52 @@ AudioOutput::~AudioOutput()
     }
     if (m_decoder.joinable()) {
         m_quit.store(true);
-        SdlLibrary::get().SDL_SemPost(m_wake.get());
+        wakeDecoder();
         m_decoder.join();
     }
     // Its owner, the application object, may be gone already; the members close the rest.
     delete m_endedNotifier.data();
 }
 
-AudioOutput::DeviceLock::DeviceLock(const AudioOutput &output)
-    : m_lock(output.m_deviceMutex)
-    , m_device(output.m_device.get())
+// The two halves are taken and let go in the one order every thread keeps; the analysis
+// knows the pair as this object, the device lock.
+void AudioOutput::lockDevice() NO_THREAD_SAFETY_ANALYSIS
 {
-    if (m_device)
-        SdlLibrary::get().SDL_LockAudioDevice(m_device);
+    m_deviceMutex.lock();
+    lockCallback();
 }
 
-AudioOutput::DeviceLock::~DeviceLock()
+void AudioOutput::unlockDevice() NO_THREAD_SAFETY_ANALYSIS
+{
+    unlockCallback();
+    m_deviceMutex.unlock();
+}
+
+// Without a device there is no callback to keep out: m_deviceMutex alone is the lock then,
+// and no device can open before it is let go.
+void AudioOutput::lockCallback() NO_THREAD_SAFETY_ANALYSIS
 {
     if (m_device)
-        SdlLibrary::get().SDL_UnlockAudioDevice(m_device);
+        SdlLibrary::get().SDL_LockAudioDevice(m_device.get());
+}
+
+void AudioOutput::unlockCallback() NO_THREAD_SAFETY_ANALYSIS
+{
+    if (m_device)
+        SdlLibrary::get().SDL_UnlockAudioDevice(m_device.get());
+}
+
+SDL_AudioSpec AudioOutput::deviceFormat() const
+{
+    MutexLocker lock(m_deviceMutex);
+    return m_deviceFormat;
 }
 
 void AudioOutput::openInBackground()
 {
     watchForEndedPlays();
     {
-        std::lock_guard lock(m_deviceMutex);
+        MutexLocker lock(m_deviceMutex);
         m_openRequested = true;
     }
     startKeeper();
@@ -95,7 +117,7 @@ void AudioOutput::ensureDevice()
 {
     watchForEndedPlays();
     startKeeper();
-    std::unique_lock lock(m_deviceMutex);
+    MutexLocker lock(m_deviceMutex);
     m_lastUse = std::chrono::steady_clock::now();
     if (m_device && SdlLibrary::get().SDL_GetAudioDeviceStatus(m_device.get()) != SDL_AUDIO_STOPPED)
         return;
@@ -114,14 +136,14 @@ void AudioOutput::ensureDevice()
 
 bool AudioOutput::isDeviceOpen() const
 {
-    std::lock_guard lock(m_deviceMutex);
+    MutexLocker lock(m_deviceMutex);
     return bool(m_device);
 }
 
 void AudioOutput::setIdleRelease(std::chrono::milliseconds idle)
 {
     {
-        std::lock_guard lock(m_deviceMutex);
+        MutexLocker lock(m_deviceMutex);
         m_idleRelease = idle;
     }
     m_keeperWake.notify_all();
@@ -142,7 +164,7 @@ void AudioOutput::startKeeper()
 void AudioOutput::keeperLoop()
 {
     using Clock = std::chrono::steady_clock;
-    std::unique_lock lock(m_deviceMutex);
+    MutexLocker lock(m_deviceMutex);
     while (!m_quitKeeper) {
         if (m_openRequested) {
             m_openRequested = false;
@@ -177,19 +199,22 @@ void AudioOutput::keeperLoop()
     }
 }
 
-bool AudioOutput::anyPlaying() const
+bool AudioOutput::anyPlaying()
 {
     // A play starts only under the device lock, which takes m_deviceMutex: none can
     // start while the keeper looks.
-    return std::any_of(m_active.begin(), m_active.end(),
+    lockCallback();
+    const bool playing = std::any_of(m_active.begin(), m_active.end(),
         [](const AudioSource *source) { return source->isPlaying(); });
+    unlockCallback();
+    return playing;
 }
 
 void AudioOutput::stopSourcesOfBrokenDevice()
 {
     std::vector<std::shared_ptr<AudioSource>> sources;
     {
-        std::lock_guard lock(m_sourcesMutex);
+        MutexLocker lock(m_sourcesMutex);
         sources = m_sources;
     }
     for (const auto &source : sources)
@@ -206,10 +231,11 @@ void AudioOutput::openDevice()
         if (!m_sdlAudio.start())
             noSoundDevice();
     }
-    if (!m_wake) {
-        m_wake.reset(SdlLibrary::get().SDL_CreateSemaphore(0));
-        if (!m_wake)
+    if (!m_wakeOwner) {
+        m_wakeOwner.reset(SdlLibrary::get().SDL_CreateSemaphore(0));
+        if (!m_wakeOwner)
             noSoundDevice();
+        m_wake.store(m_wakeOwner.get(), std::memory_order_release);
     }
 
     SDL_AudioSpec wanted {};
@@ -227,13 +253,19 @@ void AudioOutput::openDevice()
     if (!device)
         noSoundDevice();
     m_deviceFormat = obtained;
-    m_scratch.assign(std::size_t(obtained.samples) * obtained.channels, 0.0f);
     m_device.reset(device);
+    // The device opens paused, so its callback has not run yet; its lock still hands what
+    // the callback reads to SDL's thread, whichever of ours opened the device.
+    std::vector<float> scratch(std::size_t(obtained.samples) * obtained.channels, 0.0f);
+    lockCallback();
+    m_callbackChannels = std::size_t(obtained.channels);
+    m_scratch.swap(scratch);
+    unlockCallback();
     // It runs from now on, silent while nothing plays.
     SdlLibrary::get().SDL_PauseAudioDevice(m_device.get(), 0);
     if (!m_decoder.joinable())
-        m_decoder = std::thread([this] {
-            decoderLoop();
+        m_decoder = std::thread([this, wake = m_wakeOwner.get()] {
+            decoderLoop(wake);
             SdlLibrary::get().SDL_TLSCleanup();
         });
 }
@@ -261,7 +293,7 @@ void AudioOutput::postEndedPlays()
         return; // nothing new: another wake-up read it already
     std::vector<std::shared_ptr<AudioSource>> sources;
     {
-        std::lock_guard lock(m_sourcesMutex);
+        MutexLocker lock(m_sourcesMutex);
         sources = m_sources;
     }
     for (const auto &source : sources)
@@ -271,7 +303,7 @@ void AudioOutput::postEndedPlays()
 void AudioOutput::attach(const std::shared_ptr<AudioSource> &source)
 {
     {
-        std::lock_guard lock(m_sourcesMutex);
+        MutexLocker lock(m_sourcesMutex);
         m_sources.push_back(source);
     }
     DeviceLock lock(*this);
@@ -285,20 +317,24 @@ void AudioOutput::detach(const std::shared_ptr<AudioSource> &source)
         DeviceLock lock(*this);
         m_active.erase(std::remove(m_active.begin(), m_active.end(), source.get()), m_active.end());
     }
-    std::lock_guard lock(m_sourcesMutex);
+    MutexLocker lock(m_sourcesMutex);
     m_sources.erase(std::remove(m_sources.begin(), m_sources.end(), source), m_sources.end());
 }
 
 void AudioOutput::wakeDecoder()
 {
-    if (m_wake)
-        SdlLibrary::get().SDL_SemPost(m_wake.get());
+    // Null until the first device opens, with no decoder to wake yet. Made through the
+    // loaded library, so a plain look finds it: no once-flag and no exception that could
+    // unwind through SDL's thread.
+    if (SDL_sem *wake = m_wake.load(std::memory_order_acquire))
+        SdlLibrary::ifLoaded()->SDL_SemPost(wake);
 }
 
 void SDLCALL AudioOutput::callback(void *userdata, Uint8 *stream, int length)
 {
     auto *output = static_cast<AudioOutput *>(userdata);
-    const std::size_t frameBytes = std::size_t(output->m_deviceFormat.channels) * sizeof(float);
+    output->calledBySdl();
+    const std::size_t frameBytes = output->m_callbackChannels * sizeof(float);
     output->mix(reinterpret_cast<float *>(stream), std::size_t(length) / frameBytes);
 }
 
@@ -306,7 +342,7 @@ void AudioOutput::mix(float *out, std::size_t frames)
 {
     // Copies and adds only, into memory that exists already: no allocation, no lock
     // (SDL holds the device lock around this call), no file access.
-    const std::size_t channels = std::size_t(m_deviceFormat.channels);
+    const std::size_t channels = m_callbackChannels;
     AudioSource::Wants wants;
     bool written = false;
     for (AudioSource *source : m_active) {
@@ -336,10 +372,8 @@ void AudioOutput::mix(float *out, std::size_t frames)
     else
         m_lastSound.store(
             std::chrono::steady_clock::now().time_since_epoch().count(), std::memory_order_relaxed);
-    // The device plays only through a loaded library: a plain look, with no once-flag and
-    // no exception that could unwind through SDL's thread.
     if (wants.decoding)
-        SdlLibrary::ifLoaded()->SDL_SemPost(m_wake.get());
+        wakeDecoder();
     if (wants.notice) {
         const std::uint64_t one = 1;
         // Cannot fail but on overflow of the counter, which a read resets long before.
@@ -347,12 +381,12 @@ void AudioOutput::mix(float *out, std::size_t frames)
     }
 }
 
-void AudioOutput::decoderLoop()
+void AudioOutput::decoderLoop(SDL_sem *wake)
 {
     std::vector<std::shared_ptr<AudioSource>> sources;
-    while (SdlLibrary::get().SDL_SemWait(m_wake.get()) == 0 && !m_quit.load()) {
+    while (SdlLibrary::get().SDL_SemWait(wake) == 0 && !m_quit.load()) {
         {
-            std::lock_guard lock(m_sourcesMutex);
+            MutexLocker lock(m_sourcesMutex);
             sources = m_sources;
         }
         for (const auto &source : sources)

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/audio/DeviceAccess.h"
 #include "platform/audio/SdlHandles.h"
 #include "platform/posix/UniqueFd.h"
+#include "platform/threads/Mutex.h"
+#include "platform/threads/ThreadSafety.h"
 
 #include <QPointer>
 
@@ -12,7 +15,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -31,7 +33,11 @@ class QSocketNotifier;
 /// again. Every SDL audio call is made under m_deviceMutex, from whichever thread.
 /// When a play ends, the callback wakes the user-interface thread itself (an eventfd it
 /// watches).
-class AudioOutput {
+///
+/// The object is the device lock (DeviceAccess): m_deviceMutex together with SDL's lock of
+/// the open device. The callback runs under SDL's half alone, which is enough for what it
+/// reads, since everything it reads is written only with both halves held.
+class AudioOutput final : public DeviceAccess {
 public:
     /// The one output. Cheap: nothing is initialised before ensureDevice() or
     /// openInBackground().
@@ -54,86 +60,91 @@ public:
     /// a device when none is open or the open one has stopped working. Raises
     /// EMCIDeviceError "No sound device: <SDL's reason>" when none can be had.
     /// User-interface thread: the one that runs the event loop the notices go through.
-    void ensureDevice();
-    /// The format the device takes (the last one opened): float32, its own rate, channels
-    /// and period.
-    const SDL_AudioSpec &deviceFormat() const { return m_deviceFormat; }
+    void ensureDevice() EXCLUDES(m_deviceMutex, this);
+    SDL_AudioSpec deviceFormat() const override EXCLUDES(m_deviceMutex);
     /// Whether a device is open now (the keeper may close it at any time when idle).
-    bool isDeviceOpen() const;
+    bool isDeviceOpen() const EXCLUDES(m_deviceMutex);
     /// Changes how long the device stays open without sound (kIdleRelease at start).
-    void setIdleRelease(std::chrono::milliseconds idle);
+    void setIdleRelease(std::chrono::milliseconds idle) EXCLUDES(m_deviceMutex);
 
     /// Hands @p source to the callback and the decoder thread.
-    void attach(const std::shared_ptr<AudioSource> &source);
+    void attach(const std::shared_ptr<AudioSource> &source) EXCLUDES(m_deviceMutex, this);
     /// Closes @p source (AudioSource::close) and takes it back from both.
-    void detach(const std::shared_ptr<AudioSource> &source);
+    void detach(const std::shared_ptr<AudioSource> &source) EXCLUDES(m_deviceMutex, this);
 
-    /// Asks the decoder thread for a round of service. Any thread, also the callback.
-    void wakeDecoder();
-
-    /// Holds SDL's device lock: while it lives the callback does not run, and the device
-    /// is neither opened nor closed.
-    class DeviceLock {
-    public:
-        explicit DeviceLock(const AudioOutput &output);
-        ~DeviceLock();
-        DeviceLock(const DeviceLock &) = delete;
-        DeviceLock &operator=(const DeviceLock &) = delete;
-
-    private:
-        std::unique_lock<std::mutex> m_lock;
-        SDL_AudioDeviceID m_device;
-    };
+    void lockDevice() override ACQUIRE();
+    void unlockDevice() override RELEASE();
+    void wakeDecoder() override;
 
 private:
     AudioOutput();
     ~AudioOutput();
 
     static void SDLCALL callback(void *userdata, Uint8 *stream, int length);
-    void mix(float *out, std::size_t frames);
-    void decoderLoop();
-    void keeperLoop();
+    // Tells the analysis what SDL guarantees: the callback runs under the device's lock.
+    void calledBySdl() const ASSERT_CAPABILITY(this) { }
+    void mix(float *out, std::size_t frames) REQUIRES(this);
+    void decoderLoop(SDL_sem *wake);
+    void keeperLoop() EXCLUDES(m_deviceMutex);
     void startKeeper();
-    void openDevice(); // under m_deviceMutex
-    bool anyPlaying() const; // under m_deviceMutex
-    void stopSourcesOfBrokenDevice();
+    void openDevice() REQUIRES(m_deviceMutex);
+    // SDL's half of the device lock, for a thread that holds m_deviceMutex already.
+    void lockCallback() ACQUIRE(this) REQUIRES(m_deviceMutex);
+    void unlockCallback() RELEASE(this) REQUIRES(m_deviceMutex);
+    bool anyPlaying() REQUIRES(m_deviceMutex);
+    void stopSourcesOfBrokenDevice() EXCLUDES(m_deviceMutex, this);
     void watchForEndedPlays();
     void postEndedPlays();
 
     // Declared in the order they may go: whatever the device's callback touches is
     // declared before the device, so that it is destroyed after the device has closed.
-    SdlAudioSubsystem m_sdlAudio;
+    // Threads: user-interface, keeper (opens and releases the device), decoder, and SDL's
+    // callback.
 
-    // Written by the callback when a play has ended; read on the UI thread.
+    // Guards every SDL audio call, the device and what the keeper decides on. Lock order:
+    // a source's m_mutex, then this one, then SDL's lock of the device.
+    mutable Mutex m_deviceMutex;
+
+    SdlAudioSubsystem m_sdlAudio GUARDED_BY(m_deviceMutex);
+
+    // Made on the user-interface thread before the keeper starts and before any device
+    // opens, and not changed afterwards; the callback writes to it when a play has ended.
     UniqueFd m_endedFd;
-    // Owned by the application object, so that it goes with the event loop it serves.
+    // User-interface thread only. Owned by the application object, so that it goes with
+    // the event loop it serves.
     QPointer<QSocketNotifier> m_endedNotifier;
 
-    SdlSemaphore m_wake;
+    // Made with the first device, never replaced: m_wake publishes it to the threads that
+    // post to it (any), and the decoder thread is handed it when it starts.
+    SdlSemaphore m_wakeOwner GUARDED_BY(m_deviceMutex);
+    std::atomic<SDL_sem *> m_wake { nullptr };
 
-    // The callback's view: changed by the UI thread under the device lock only.
-    std::vector<AudioSource *> m_active;
-    std::vector<float> m_scratch;
+    // The callback's view: written with the whole device lock held, read by the callback
+    // under SDL's half of it. m_callbackChannels and m_scratch follow each opened device
+    // before it starts.
+    std::vector<AudioSource *> m_active GUARDED_BY(this);
+    std::size_t m_callbackChannels GUARDED_BY(this) = 0;
+    std::vector<float> m_scratch GUARDED_BY(this);
 
-    // The decoder thread's view, under m_sourcesMutex.
-    std::mutex m_sourcesMutex;
-    std::vector<std::shared_ptr<AudioSource>> m_sources;
+    // The decoder thread's view.
+    Mutex m_sourcesMutex;
+    std::vector<std::shared_ptr<AudioSource>> m_sources GUARDED_BY(m_sourcesMutex);
 
-    // Guards every SDL audio call and what the keeper decides on. Lock order: a source's
-    // m_mutex, then this one.
-    mutable std::mutex m_deviceMutex;
-    std::condition_variable m_keeperWake;
-    bool m_openRequested = false;
-    bool m_quitKeeper = false;
-    std::chrono::milliseconds m_idleRelease { kIdleRelease };
-    std::chrono::steady_clock::time_point m_lastUse; // the last open or play asked for
+    std::condition_variable_any m_keeperWake;
+    bool m_openRequested GUARDED_BY(m_deviceMutex) = false;
+    bool m_quitKeeper GUARDED_BY(m_deviceMutex) = false;
+    std::chrono::milliseconds m_idleRelease GUARDED_BY(m_deviceMutex) { kIdleRelease };
+    // The last open or play asked for.
+    std::chrono::steady_clock::time_point m_lastUse GUARDED_BY(m_deviceMutex);
     // When the callback last gave sound, in steady-clock ticks; written by the callback.
     std::atomic<std::chrono::steady_clock::rep> m_lastSound { 0 };
 
-    SdlAudioDevice m_device;
-    SDL_AudioSpec m_deviceFormat {};
+    SdlAudioDevice m_device GUARDED_BY(m_deviceMutex);
+    SDL_AudioSpec m_deviceFormat GUARDED_BY(m_deviceMutex) {};
 
     std::atomic<bool> m_quit { false };
-    std::thread m_decoder;
+    // Started with the first device, by whichever thread opens it; joined at the end.
+    std::thread m_decoder GUARDED_BY(m_deviceMutex);
+    // User-interface thread only.
     std::thread m_keeper;
 };

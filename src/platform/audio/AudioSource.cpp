@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/audio/AudioSource.h"
 
-#include "platform/audio/AudioOutput.h"
 #include "platform/audio/AudioRing.h"
+#include "platform/audio/DeviceAccess.h"
+#include "platform/audio/DeviceLock.h"
 #include "platform/audio/LibraryMessage.h"
 #include "platform/audio/SdlLibrary.h"
 #include "platform/audio/WavStream.h"
 #include "platform/errors/Exception.h"
 #include "platform/names/NativeName.h"
+#include "platform/threads/MutexLocker.h"
 
 #include <QFileInfo>
 
@@ -49,9 +51,9 @@ AudioSource::~AudioSource() = default;
 
 void AudioSource::prepare(const SDL_AudioSpec &device, const QString &fileName)
 {
+    MutexLocker lock(m_mutex);
     if (m_ring && sameFormat(device, m_deviceFormat))
         return;
-    std::lock_guard lock(m_mutex);
     SdlAudioStream converter;
     if (m_fileRate != device.freq || m_fileChannels != device.channels || device.format != kFloat) {
         converter.reset(SdlLibrary::get().SDL_NewAudioStream(kFloat, Uint8(m_fileChannels),
@@ -70,14 +72,15 @@ void AudioSource::prepare(const SDL_AudioSpec &device, const QString &fileName)
         std::size_t(device.freq) / kRingSecondsDivisor, std::size_t(device.samples) * 4 });
     m_ring = std::make_unique<AudioRing>(ringFrames, device.channels);
     m_deviceFormat = device;
+    m_deviceRate = device.freq;
     m_flushed = false;
     m_decodeDone.store(false, std::memory_order_relaxed);
 }
 
-void AudioSource::play(AudioOutput &output)
+void AudioSource::play(DeviceAccess &output)
 {
     {
-        std::lock_guard lock(m_mutex);
+        MutexLocker lock(m_mutex);
         postDueEnds();
         if (!m_stream || m_exhausted)
             return; // a file that gave nothing from its start would only end again at once
@@ -97,7 +100,7 @@ void AudioSource::play(AudioOutput &output)
     } catch (const EMCIDeviceError &) {
         return; // a play refused after a successful open raises nothing
     }
-    std::unique_lock lock(m_mutex);
+    MutexLocker lock(m_mutex);
     sf_count_t from
         = m_state.load(std::memory_order_acquire) == State::Ended ? m_frames : m_stoppedFrame;
     if (from >= m_frames)
@@ -109,7 +112,7 @@ void AudioSource::play(AudioOutput &output)
     // the decoder thread, which fills the rest.
     decode(m_ring->capacity() / 2);
     {
-        AudioOutput::DeviceLock deviceLock(output);
+        DeviceLock deviceLock(output);
         m_startFrame = from;
         m_consumed.store(0, std::memory_order_relaxed);
         m_passBase.store(0, std::memory_order_relaxed);
@@ -119,12 +122,12 @@ void AudioSource::play(AudioOutput &output)
     output.wakeDecoder();
 }
 
-void AudioSource::stop(AudioOutput &output)
+void AudioSource::stop(DeviceAccess &output)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLocker lock(m_mutex);
     postDueEnds();
     {
-        AudioOutput::DeviceLock deviceLock(output);
+        DeviceLock deviceLock(output);
         if (m_state.load(std::memory_order_acquire) != State::Playing)
             return;
         m_stoppedFrame = playingFrame();
@@ -133,20 +136,20 @@ void AudioSource::stop(AudioOutput &output)
     postNotice();
 }
 
-void AudioSource::rewind(AudioOutput &output)
+void AudioSource::rewind(DeviceAccess &output)
 {
     stop(output);
-    std::lock_guard lock(m_mutex);
+    MutexLocker lock(m_mutex);
     m_stoppedFrame = 0;
     m_state.store(State::Stopped, std::memory_order_release); // also from the end of a play
 }
 
-void AudioSource::close(AudioOutput &output)
+void AudioSource::close(DeviceAccess &output)
 {
-    std::lock_guard lock(m_mutex);
+    MutexLocker lock(m_mutex);
     bool wasPlaying = false;
     {
-        AudioOutput::DeviceLock deviceLock(output);
+        DeviceLock deviceLock(output);
         wasPlaying = m_state.load(std::memory_order_acquire) == State::Playing;
         if (wasPlaying)
             m_stoppedFrame = playingFrame();
@@ -183,13 +186,13 @@ qint32 AudioSource::positionMs() const
 
 void AudioSource::postEndedPlays()
 {
-    std::lock_guard lock(m_mutex);
+    MutexLocker lock(m_mutex);
     postDueEnds();
 }
 
 void AudioSource::service()
 {
-    std::lock_guard lock(m_mutex);
+    MutexLocker lock(m_mutex);
     if (m_stream && m_ring && m_state.load(std::memory_order_acquire) == State::Playing)
         decode(m_ring->capacity());
 }
@@ -198,13 +201,14 @@ std::size_t AudioSource::render(float *out, std::size_t frames, Wants *wants)
 {
     if (m_state.load(std::memory_order_acquire) != State::Playing)
         return 0;
-    const std::size_t channels = std::size_t(m_deviceFormat.channels);
+    AudioRing &ring = ringWhilePlaying();
+    const std::size_t channels = std::size_t(ring.channels());
     std::size_t done = 0;
     while (done < frames) {
         // The frames first, then the pass ends: the decoder puts a pass's end in the queue
         // before the frames of the next pass in the ring, so every end among the frames
         // seen here is seen too.
-        const std::size_t available = m_ring->readable();
+        const std::size_t available = ring.readable();
         std::uint64_t passEnd = 0;
         const bool wrapped = m_passEnds.peek(&passEnd);
         const quint64 consumed = m_consumed.load(std::memory_order_relaxed);
@@ -212,7 +216,7 @@ std::size_t AudioSource::render(float *out, std::size_t frames, Wants *wants)
         const bool reachesEnd = wrapped && (passEnd <= consumed || passEnd - consumed <= want);
         if (reachesEnd)
             want = passEnd > consumed ? std::size_t(passEnd - consumed) : 0;
-        const std::size_t got = m_ring->read(out + done * channels, want);
+        const std::size_t got = ring.read(out + done * channels, want);
         m_consumed.fetch_add(got, std::memory_order_relaxed);
         done += got;
         if (!reachesEnd)
@@ -228,15 +232,23 @@ std::size_t AudioSource::render(float *out, std::size_t frames, Wants *wants)
         m_passCount.fetch_add(1, std::memory_order_release);
         wants->notice = true;
     }
-    if (m_ring->readable() == 0 && m_decodeDone.load(std::memory_order_acquire)
-        && m_ring->readable() == 0) {
+    if (ring.readable() == 0 && m_decodeDone.load(std::memory_order_acquire)
+        && ring.readable() == 0) {
         // The device has taken the last frame of the file.
         endPlay(wants);
-    } else if (m_ring->readable() < m_ring->capacity() / 2
+    } else if (ring.readable() < ring.capacity() / 2
         && !m_decodeDone.load(std::memory_order_relaxed)) {
         wants->decoding = true;
     }
     return done;
+}
+
+// The callback reads the ring without m_mutex: prepare() replaces it only while no play
+// is under way, and the callback looks at it only once m_state has said, with acquire
+// order, that one is. The ring's own counters order the frames themselves.
+AudioRing &AudioSource::ringWhilePlaying() NO_THREAD_SAFETY_ANALYSIS
+{
+    return *m_ring;
 }
 
 void AudioSource::endPlay(Wants *wants)
@@ -253,10 +265,10 @@ sf_count_t AudioSource::playingFrame() const
     const auto consumed = sf_count_t(m_consumed.load(std::memory_order_relaxed) - base);
     // Only the first pass starts where the play started; the others start at frame 0.
     sf_count_t frame = base == 0 ? m_startFrame : 0;
-    if (m_deviceFormat.freq == m_fileRate)
+    if (m_deviceRate == m_fileRate)
         frame += consumed;
-    else if (m_deviceFormat.freq > 0)
-        frame += consumed * m_fileRate / m_deviceFormat.freq;
+    else if (m_deviceRate > 0)
+        frame += consumed * m_fileRate / m_deviceRate;
     return std::min(frame, m_frames);
 }
 

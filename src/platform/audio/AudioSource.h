@@ -3,6 +3,8 @@
 
 #include "platform/audio/PassBoundaries.h"
 #include "platform/audio/SdlHandles.h"
+#include "platform/threads/Mutex.h"
+#include "platform/threads/ThreadSafety.h"
 
 #include <QtGlobal>
 
@@ -13,11 +15,10 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <vector>
 
-class AudioOutput;
 class AudioRing;
+class DeviceAccess;
 class WavStream;
 
 /// One open WAV file on the output device: its decoder pipeline and its play state.
@@ -52,24 +53,24 @@ public:
 
     /// Builds the ring and converter for the output format @p device. Raises EMCIDeviceError when
     /// SDL cannot convert the file to it.
-    void prepare(const SDL_AudioSpec &device, const QString &fileName);
+    void prepare(const SDL_AudioSpec &device, const QString &fileName) EXCLUDES(m_mutex);
     /// Plays from the current position to the end (from the start when at the end).
     /// A play under way goes on and the one it replaces is notified as cut short. A file
     /// without frames, or one that cannot seek, is not played and sends no notice.
-    void play(AudioOutput &output);
+    void play(DeviceAccess &output) EXCLUDES(m_mutex);
     /// Stops a play under way, keeping the position; its notice follows.
-    void stop(AudioOutput &output);
+    void stop(DeviceAccess &output) EXCLUDES(m_mutex);
     /// Stops, and goes back to the start.
-    void rewind(AudioOutput &output);
+    void rewind(DeviceAccess &output) EXCLUDES(m_mutex);
     /// Whether a play goes on from the start when it reaches the end. Any thread; a play
     /// under way takes it at its next end.
     void setLooping(bool looping) { m_looping.store(looping, std::memory_order_release); }
     /// Ends for good: a play under way is cut short (and notified), notices not yet sent
     /// are sent, the file is closed and no notice is posted after this returns.
-    void close(AudioOutput &output);
+    void close(DeviceAccess &output) EXCLUDES(m_mutex);
 
     /// Posts the notices of passes and plays the callback has seen to their end.
-    void postEndedPlays();
+    void postEndedPlays() EXCLUDES(m_mutex);
     /// Passes of looping plays that have been played to their end since the open.
     quint32 passes() const { return m_passCount.load(std::memory_order_acquire); }
 
@@ -80,7 +81,7 @@ public:
     // Decoder thread.
 
     /// Tops the ring up while a play is under way.
-    void service();
+    void service() EXCLUDES(m_mutex);
 
     // Audio callback, under the device lock.
 
@@ -98,13 +99,14 @@ private:
     enum class Read { Frames, Later, End };
 
     sf_count_t playingFrame() const;
-    bool restartAt(sf_count_t frame);
-    std::size_t decode(std::size_t deviceFrames);
-    Read readFile(float *target, sf_count_t frames, sf_count_t *got);
-    bool wrapToStart();
+    AudioRing &ringWhilePlaying();
+    bool restartAt(sf_count_t frame) REQUIRES(m_mutex);
+    std::size_t decode(std::size_t deviceFrames) REQUIRES(m_mutex);
+    Read readFile(float *target, sf_count_t frames, sf_count_t *got) REQUIRES(m_mutex);
+    bool wrapToStart() REQUIRES(m_mutex);
     void endPlay(Wants *wants);
-    void postDueEnds();
-    void postNotice();
+    void postDueEnds() REQUIRES(m_mutex);
+    void postNotice() REQUIRES(m_mutex);
 
     // Fixed at construction.
     const qint32 m_lengthMs;
@@ -112,25 +114,32 @@ private:
     const int m_fileRate;
     const int m_fileChannels;
 
-    // Shared with the decoder thread under m_mutex.
-    std::mutex m_mutex;
-    std::unique_ptr<WavStream> m_stream;
-    NoticeSink m_sink;
-    NoticeSink m_passSink;
-    SdlAudioStream m_converter; // null when the file already is in the device's format
-    std::vector<float> m_decodeBuffer;
-    bool m_flushed = false; // the converter has been told the file's end
-    quint32 m_endsPosted = 0;
-    quint32 m_passesPosted = 0;
-    sf_count_t m_passFrom = 0; // the file frame the pass being decoded started from
-    sf_count_t m_passRead = 0; // file frames read in the pass being decoded
-    quint64 m_fedFrames = 0; // file frames read in this play, all passes
-    quint64 m_committed = 0; // device frames put into the ring in this play
-    bool m_exhausted = false; // a pass from the start gave nothing: the file is unreadable
+    // Shared with the decoder thread.
+    Mutex m_mutex;
+    std::unique_ptr<WavStream> m_stream GUARDED_BY(m_mutex);
+    NoticeSink m_sink GUARDED_BY(m_mutex);
+    NoticeSink m_passSink GUARDED_BY(m_mutex);
+    // Null when the file already is in the device's format.
+    SdlAudioStream m_converter GUARDED_BY(m_mutex);
+    std::vector<float> m_decodeBuffer GUARDED_BY(m_mutex);
+    bool m_flushed GUARDED_BY(m_mutex) = false; // the converter has been told the file's end
+    quint32 m_endsPosted GUARDED_BY(m_mutex) = 0;
+    quint32 m_passesPosted GUARDED_BY(m_mutex) = 0;
+    // The file frame the pass being decoded started from.
+    sf_count_t m_passFrom GUARDED_BY(m_mutex) = 0;
+    // File frames read in the pass being decoded.
+    sf_count_t m_passRead GUARDED_BY(m_mutex) = 0;
+    quint64 m_fedFrames GUARDED_BY(m_mutex) = 0; // file frames read in this play, all passes
+    quint64 m_committed GUARDED_BY(m_mutex) = 0; // device frames put into the ring in this play
+    // A pass from the start gave nothing: the file is unreadable.
+    bool m_exhausted GUARDED_BY(m_mutex) = false;
+    // Set by prepare() on the user-interface thread, only while no play is under way.
+    SDL_AudioSpec m_deviceFormat GUARDED_BY(m_mutex) {};
+    // The same, and shared with the callback too: see ringWhilePlaying().
+    std::unique_ptr<AudioRing> m_ring GUARDED_BY(m_mutex);
 
-    // Only the UI thread writes these, and only while no play is under way.
-    SDL_AudioSpec m_deviceFormat {};
-    std::unique_ptr<AudioRing> m_ring;
+    // User-interface thread only.
+    int m_deviceRate = 0; // m_deviceFormat's, for the position without a lock
     sf_count_t m_startFrame = 0; // the file frame the play under way started from
     sf_count_t m_stoppedFrame = 0; // the position while stopped
 
