@@ -90,14 +90,12 @@ void TestDeleteRename::nothingSelected_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("text");
-    QTest::newRow("Delete button") << "SBDelete"
-                                   << "Nothing to delete!";
-    QTest::newRow("Delete menu item") << "Delete1"
-                                      << "Nothing to delete!";
-    QTest::newRow("Rename button") << "SBRename"
-                                   << "Nothing to rename!";
-    QTest::newRow("Rename menu item") << "Rename1"
-                                      << "Nothing to rename!";
+    // clang-format off
+    QTest::newRow("Delete button")    << "SBDelete" << "Nothing to delete!";
+    QTest::newRow("Delete menu item") << "Delete1"  << "Nothing to delete!";
+    QTest::newRow("Rename button")    << "SBRename" << "Nothing to rename!";
+    QTest::newRow("Rename menu item") << "Rename1"  << "Nothing to rename!";
+    // clang-format on
 }
 
 // Without a file the commands only say so, and a sound that plays goes on playing.
@@ -200,10 +198,10 @@ void TestDeleteRename::deleteRefused_data()
 {
     QTest::addColumn<QString>("cause");
     QTest::addColumn<QString>("message");
-    QTest::newRow("file vanished") << "vanished"
-                                   << "File not found.";
-    QTest::newRow("folder protected") << "protected"
-                                      << "File access denied.";
+    // clang-format off
+    QTest::newRow("file vanished")    << "vanished"  << "File not found.";
+    QTest::newRow("folder protected") << "protected" << "File access denied.";
+    // clang-format on
 }
 
 // A refused delete ends the command in the error box: the list is not read again.
@@ -342,24 +340,19 @@ void TestDeleteRename::renameRefusedOrDone_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("landsAt"); // empty: the file is gone before OK
     const QString tooLong(300, u'x');
-    QTest::newRow("name of another file") << fileName(2) << "Couldn't rename file." << fileName(1);
-    QTest::newRow("name of a folder") << "sub"
-                                      << "Couldn't rename file." << fileName(1);
-    QTest::newRow("empty name") << ""
-                                << "Couldn't rename file." << fileName(1);
-    QTest::newRow("into a missing folder") << "gone/x.wav"
-                                           << "Couldn't rename file." << fileName(1);
-    QTest::newRow("name too long") << tooLong << "Couldn't rename file." << fileName(1);
-    QTest::newRow("into an existing folder") << "sub/x.wav"
-                                             << ""
-                                             << "sub/x.wav";
-    QTest::newRow("same name") << fileName(1) << "" << fileName(1);
-    QTest::newRow("same name, other case") << "F01.wav"
-                                           << ""
-                                           << "F01.wav";
-    QTest::newRow("file vanished meanwhile") << "new.wav"
-                                             << "Couldn't rename file."
-                                             << "";
+    const QString refused = QStringLiteral("Couldn't rename file.");
+    // clang-format off
+    QTest::newRow("name of another file")    << fileName(2)  << refused << fileName(1);
+    QTest::newRow("name of a folder")        << "sub"        << refused << fileName(1);
+    QTest::newRow("empty name")              << ""           << refused << fileName(1);
+    QTest::newRow("into a missing folder")   << "gone/x.wav" << refused << fileName(1);
+    QTest::newRow("name too long")           << tooLong      << refused << fileName(1);
+    QTest::newRow("into an existing folder") << "sub/x.wav"  << ""      << "sub/x.wav";
+    QTest::newRow("same name")               << fileName(1)  << ""      << fileName(1);
+    QTest::newRow("same name, other case")   << "F01.wav"    << ""      << "F01.wav";
+    QTest::newRow("file vanished meanwhile") << "new.wav"    << refused << "";
+    // clang-format on
+    // clang-format on
 }
 
 // Linux's plain rename would replace the other file; the command must be refused instead.
@@ -426,20 +419,15 @@ void TestDeleteRename::renameDialogLayout_data()
     QTest::addColumn<QString>("object");
     QTest::addColumn<QString>("parent");
     QTest::addColumn<QRect>("rect");
-    QTest::newRow("Rename label") << "Label1"
-                                  << "RenameForm" << QRect(9, 8, 57, 16);
-    QTest::newRow("Rename box") << "FromName"
-                                << "RenameForm" << QRect(73, 8, 120, 24);
-    QTest::newRow("To label") << "Label2"
-                              << "RenameForm" << QRect(9, 40, 54, 16);
-    QTest::newRow("To box") << "ToName"
-                            << "RenameForm" << QRect(72, 40, 121, 24);
-    QTest::newRow("panel") << "RzPanel1"
-                           << "RenameForm" << QRect(0, 77, 217, 46);
-    QTest::newRow("OK") << "BitBtn1"
-                        << "RzPanel1" << QRect(16, 8, 89, 33);
-    QTest::newRow("Cancel") << "BitBtn2"
-                            << "RzPanel1" << QRect(112, 8, 89, 33);
+    // clang-format off
+    QTest::newRow("Rename label") << "Label1"   << "RenameForm" << QRect(9, 8, 57, 16);
+    QTest::newRow("Rename box")   << "FromName" << "RenameForm" << QRect(73, 8, 120, 24);
+    QTest::newRow("To label")     << "Label2"   << "RenameForm" << QRect(9, 40, 54, 16);
+    QTest::newRow("To box")       << "ToName"   << "RenameForm" << QRect(72, 40, 121, 24);
+    QTest::newRow("panel")        << "RzPanel1" << "RenameForm" << QRect(0, 77, 217, 46);
+    QTest::newRow("OK")           << "BitBtn1"  << "RzPanel1"   << QRect(16, 8, 89, 33);
+    QTest::newRow("Cancel")       << "BitBtn2"  << "RzPanel1"   << QRect(112, 8, 89, 33);
+    // clang-format on
 }
 
 void TestDeleteRename::renameDialogLayout()

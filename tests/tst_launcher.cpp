@@ -217,18 +217,14 @@ void TestLauncher::editorFolder_data()
 {
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("folder");
-    QTest::newRow("full path") << "/usr/bin/audacity"
-                               << "/usr/bin/";
-    QTest::newRow("at the root") << "/audacity"
-                                 << "/";
-    QTest::newRow("bare name") << "audacity"
-                               << "";
-    QTest::newRow("relative path") << "tools/ed"
-                                   << "tools/";
-    QTest::newRow("blanks") << "/opt/my editor/run it"
-                            << "/opt/my editor/";
-    QTest::newRow("empty") << ""
-                           << "";
+    // clang-format off
+    QTest::newRow("full path")     << "/usr/bin/audacity"     << "/usr/bin/";
+    QTest::newRow("at the root")   << "/audacity"             << "/";
+    QTest::newRow("bare name")     << "audacity"              << "";
+    QTest::newRow("relative path") << "tools/ed"              << "tools/";
+    QTest::newRow("blanks")        << "/opt/my editor/run it" << "/opt/my editor/";
+    QTest::newRow("empty")         << ""                      << "";
+    // clang-format on
 }
 
 void TestLauncher::editorFolder()
@@ -509,39 +505,29 @@ void TestLauncher::failures_data()
     const QString notRunnable = QStringLiteral(
         "File is not a Windows application or there was an error in the .EXE image");
     const QString noAssociation = QStringLiteral("No association for specified file type");
-    QTest::newRow("missing program") << "./editors/none"
-                                     << "=" << 2 << notFound;
-    QTest::newRow("missing folder on the way") << "./nowhere/editor"
-                                               << "=" << 3 << pathNotFound;
-    QTest::newRow("file on the way") << "./notes.txt/editor"
-                                     << "" << 3 << pathNotFound;
-    QTest::newRow("bare name not on PATH") << "tunewren-no-such-editor"
-                                           << "" << 2 << notFound;
-    QTest::newRow("no program at all") << ""
-                                       << "" << 2 << notFound;
-    QTest::newRow("script without #!") << "./noshebang"
-                                       << "=" << 11 << notRunnable;
-    QTest::newRow("binary garbage") << "./garbage"
-                                    << "=" << 11 << notRunnable;
-    QTest::newRow("missing interpreter") << "./badinterp"
-                                         << "=" << 2 << notFound;
-    QTest::newRow("document without an opener") << "./notes.txt"
-                                                << "=" << 31 << noAssociation;
-    QTest::newRow("folder without an opener") << "./editors"
-                                              << "=" << 31 << noAssociation;
-    QTest::newRow("missing start folder") << "./editors/ok"
-                                          << "./gone/" << 3 << pathNotFound;
-    QTest::newRow("bare name not runnable") << "plain"
-                                            << "" << 5 << "Sharing violation or netword error";
-    QTest::newRow("symbolic link loop")
-        << "./loop"
-        << "" << LaunchErrorCode::UnlistedBase + ELOOP << systemText(ELOOP);
+    const QString refused = QStringLiteral("Sharing violation or netword error");
+    const int unlisted = LaunchErrorCode::UnlistedBase;
+    const QString longName = QStringLiteral("./") + QString(300, QLatin1Char('n'));
+    // clang-format off
+    QTest::newRow("missing program") << "./editors/none" << "=" << 2 << notFound;
+    QTest::newRow("missing folder on the way") << "./nowhere/editor" << "=" << 3 << pathNotFound;
+    QTest::newRow("file on the way") << "./notes.txt/editor" << "" << 3 << pathNotFound;
+    QTest::newRow("bare name not on PATH") << "tunewren-no-such-editor" << "" << 2 << notFound;
+    QTest::newRow("no program at all") << "" << "" << 2 << notFound;
+    QTest::newRow("script without #!") << "./noshebang" << "=" << 11 << notRunnable;
+    QTest::newRow("binary garbage") << "./garbage" << "=" << 11 << notRunnable;
+    QTest::newRow("missing interpreter") << "./badinterp" << "=" << 2 << notFound;
+    QTest::newRow("document without an opener") << "./notes.txt" << "=" << 31 << noAssociation;
+    QTest::newRow("folder without an opener") << "./editors" << "=" << 31 << noAssociation;
+    QTest::newRow("missing start folder") << "./editors/ok" << "./gone/" << 3 << pathNotFound;
+    QTest::newRow("bare name not runnable") << "plain" << "" << 5 << refused;
+    QTest::newRow("symbolic link loop") << "./loop" << "" << unlisted + ELOOP << systemText(ELOOP);
     QTest::newRow("name too long")
-        << "./" + QString(300, QLatin1Char('n')) << ""
-        << LaunchErrorCode::UnlistedBase + ENAMETOOLONG << systemText(ENAMETOOLONG);
+        << longName << "" << unlisted + ENAMETOOLONG << systemText(ENAMETOOLONG);
     QTest::newRow("program still open for writing")
-        << "./busy"
-        << "" << LaunchErrorCode::UnlistedBase + ETXTBSY << systemText(ETXTBSY);
+        << "./busy" << "" << unlisted + ETXTBSY << systemText(ETXTBSY);
+    // clang-format on
+    // clang-format on
 }
 
 void TestLauncher::failures()

@@ -124,14 +124,12 @@ void TestMoveCopy::nothingSelected_data()
 {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("text");
-    QTest::newRow("Move button") << "SBMove"
-                                 << "Nothing to move!";
-    QTest::newRow("Move menu item") << "Move1"
-                                    << "Nothing to move!";
-    QTest::newRow("Copy button") << "SBCopy"
-                                 << "Nothing to copy!";
-    QTest::newRow("Copy menu item") << "Copy1"
-                                    << "Nothing to copy!";
+    // clang-format off
+    QTest::newRow("Move button")    << "SBMove" << "Nothing to move!";
+    QTest::newRow("Move menu item") << "Move1"  << "Nothing to move!";
+    QTest::newRow("Copy button")    << "SBCopy" << "Nothing to copy!";
+    QTest::newRow("Copy menu item") << "Copy1"  << "Nothing to copy!";
+    // clang-format on
 }
 
 // Without a file the commands only say so, and a sound that plays goes on playing.
@@ -316,10 +314,10 @@ void TestMoveCopy::enterAndDoubleClickInFolderList_data()
     QTest::addColumn<QString>("gesture");
     QTest::addColumn<QString>("landsIn");
     // Enter on the folder list answers the dialog and opens nothing.
-    QTest::newRow("Enter on the folder list") << "Enter"
-                                              << "dest";
-    QTest::newRow("double click opens a folder") << "double click"
-                                                 << "dest/deeper";
+    // clang-format off
+    QTest::newRow("Enter on the folder list")    << "Enter"        << "dest";
+    QTest::newRow("double click opens a folder") << "double click" << "dest/deeper";
+    // clang-format on
 }
 
 void TestMoveCopy::enterAndDoubleClickInFolderList()
@@ -530,12 +528,11 @@ void TestMoveCopy::copyRefused_data()
 {
     QTest::addColumn<QString>("cause");
     QTest::addColumn<QString>("message");
-    QTest::newRow("folder protected") << "protected"
-                                      << "File access denied.";
-    QTest::newRow("disk full") << "full"
-                               << "I/O error 28.";
-    QTest::newRow("disk full, over a file of that name") << "full over"
-                                                         << "I/O error 28.";
+    // clang-format off
+    QTest::newRow("folder protected")                    << "protected" << "File access denied.";
+    QTest::newRow("disk full")                           << "full"      << "I/O error 28.";
+    QTest::newRow("disk full, over a file of that name") << "full over" << "I/O error 28.";
+    // clang-format on
 }
 
 // The error box reports the failure; the destination folder is as it was, the source whole.
@@ -627,18 +624,14 @@ void TestMoveCopy::locationDialogLayout_data()
     QTest::addColumn<QString>("object");
     QTest::addColumn<QString>("parent");
     QTest::addColumn<QRect>("rect");
-    QTest::newRow("label") << "Label1"
-                           << "MoveForm" << QRect(8, 8, 169, 16);
-    QTest::newRow("folder list") << "DirectoryListBox1"
-                                 << "MoveForm" << QRect(8, 32, 169, 193);
-    QTest::newRow("volume selector") << "DriveComboBox1"
-                                     << "MoveForm" << QRect(8, 232, 169, 22);
-    QTest::newRow("panel") << "RzPanel1"
-                           << "MoveForm" << QRect(0, 262, 185, 45);
-    QTest::newRow("OK") << "BitBtn1"
-                        << "RzPanel1" << QRect(8, 8, 81, 33);
-    QTest::newRow("Cancel") << "BitBtn2"
-                            << "RzPanel1" << QRect(96, 8, 81, 33);
+    // clang-format off
+    QTest::newRow("label")           << "Label1"            << "MoveForm" << QRect(8, 8, 169, 16);
+    QTest::newRow("folder list")     << "DirectoryListBox1" << "MoveForm" << QRect(8, 32, 169, 193);
+    QTest::newRow("volume selector") << "DriveComboBox1"    << "MoveForm" << QRect(8, 232, 169, 22);
+    QTest::newRow("panel")           << "RzPanel1"          << "MoveForm" << QRect(0, 262, 185, 45);
+    QTest::newRow("OK")              << "BitBtn1"           << "RzPanel1" << QRect(8, 8, 81, 33);
+    QTest::newRow("Cancel")          << "BitBtn2"           << "RzPanel1" << QRect(96, 8, 81, 33);
+    // clang-format on
 }
 
 void TestMoveCopy::locationDialogLayout()
