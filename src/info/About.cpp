@@ -3,11 +3,11 @@
 
 #include "info/InfoWindowLook.h"
 #include "platform/controls/Bevel.h"
-#include "platform/controls/Pictures.h"
 #include "platform/controls/RzLabel.h"
 #include "platform/controls/RzPanel.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/BitBtn.h"
+#include "platform/pictures/Pictures.h"
 
 #include <QLabel>
 

@@ -6,7 +6,6 @@
 #include "platform/browsers/DirectoryListBox.h"
 #include "platform/browsers/DriveComboBox.h"
 #include "platform/browsers/FileListBox.h"
-#include "platform/controls/Pictures.h"
 #include "platform/controls/RzPanel.h"
 #include "platform/controls/RzProgressBar.h"
 #include "platform/controls/SpeedButton.h"
@@ -16,6 +15,7 @@
 #include "platform/forms/FixedSizeStates.h"
 #include "platform/forms/Timer.h"
 #include "platform/launch/RzLauncher.h"
+#include "platform/pictures/Pictures.h"
 
 #include <QAction>
 #include <QCloseEvent>

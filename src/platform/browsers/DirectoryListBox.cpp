@@ -4,12 +4,12 @@
 #include "platform/browsers/FileListBox.h"
 #include "platform/browsers/FolderListDelegate.h"
 #include "platform/browsers/FolderWatch.h"
-#include "platform/controls/Pictures.h"
 #include "platform/errors/EInOutError.h"
 #include "platform/files/FolderPath.h"
 #include "platform/files/FolderReader.h"
 #include "platform/forms/EventGuard.h"
 #include "platform/names/NativeName.h"
+#include "platform/pictures/Pictures.h"
 #include "platform/volumes/MountTable.h"
 
 #include <QApplication>

@@ -2,10 +2,10 @@
 #include "platform/browsers/DriveComboBox.h"
 
 #include "platform/browsers/DirectoryListBox.h"
-#include "platform/controls/Pictures.h"
 #include "platform/files/FolderPath.h"
 #include "platform/files/HomeFolder.h"
 #include "platform/forms/EventGuard.h"
+#include "platform/pictures/Pictures.h"
 #include "platform/volumes/MountTable.h"
 #include "platform/volumes/MountWatcher.h"
 #include "platform/volumes/Volume.h"

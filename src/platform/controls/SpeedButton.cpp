@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/controls/SpeedButton.h"
 
-#include "platform/controls/Pictures.h"
+#include "platform/pictures/Pictures.h"
 
 TSpeedButton::TSpeedButton(QWidget *parent)
     : QToolButton(parent)

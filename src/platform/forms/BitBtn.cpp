@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/forms/BitBtn.h"
 
-#include "platform/controls/Pictures.h"
 #include "platform/forms/EventGuard.h"
 #include "platform/forms/Form.h"
+#include "platform/pictures/Pictures.h"
 
 #include <QPointer>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/forms/MessageForm.h"
 
-#include "platform/controls/Pictures.h"
 #include "platform/forms/FixedSizeStates.h"
+#include "platform/pictures/Pictures.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/controls/Pictures.h"
+#include "platform/pictures/Pictures.h"
 
 #include <QFile>
 #include <QGuiApplication>
