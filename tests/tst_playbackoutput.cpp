@@ -25,6 +25,18 @@
 #include <memory>
 #include <thread>
 
+// GCC names a sanitizer build by a macro, Clang by a feature.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#define TUNEWREN_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
+#define TUNEWREN_SANITIZED 1
+#endif
+#endif
+#ifndef TUNEWREN_SANITIZED
+#define TUNEWREN_SANITIZED 0
+#endif
+
 namespace {
 
 constexpr int kRate = 44100;
@@ -281,7 +293,7 @@ void TestPlaybackOutput::loopIsSampleExact()
     // frame followed at once by the next pass's first, nothing added, repeated or dropped.
     QFETCH(int, busyThreads);
     QFETCH(int, frames);
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+#if TUNEWREN_SANITIZED
     // The sanitizers slow the decoder several times over: a one-frame file wraps 44,100
     // times a second (a seek and two reads each), which an instrumented decoder cannot
     // keep up with while both cores are busy. The plain build runs it.
