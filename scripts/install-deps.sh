@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config ninja-build lld ccache
   qt6-base-dev qt6-svg-dev libqt6svg6
   libsdl2-dev libsndfile1-dev
   fonts-liberation

@@ -1,0 +1,33 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# What makes a build quick without changing what it builds: a compiler cache shared by
+# every clone on the machine, and the LLVM linker. Each is used when installed and can be
+# switched off; neither changes a single compiled instruction.
+
+# The cache lives outside the clone (ccache's own folder, ~/.cache/ccache unless CCACHE_DIR
+# says otherwise), so a fresh clone finds the objects an earlier one compiled. Paths under
+# the source folder are hashed relative to it, and the working folder is left out, so a clone
+# in another folder still hits; debug information then names the first clone's folders,
+# which no one reads from a test build. PCH builds need the time-macro and define
+# sloppiness, and generated headers (moc, the precompiled header's own) are always newer
+# than the compile that reads them.
+option(TUNEWREN_CCACHE "Compile through ccache when it is installed" ON)
+find_program(TUNEWREN_CCACHE_PROGRAM ccache)
+if(TUNEWREN_CCACHE AND TUNEWREN_CCACHE_PROGRAM AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
+  find_program(TUNEWREN_ENV_PROGRAM env REQUIRED)
+  set(CMAKE_CXX_COMPILER_LAUNCHER
+    ${TUNEWREN_ENV_PROGRAM}
+    CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}
+    CCACHE_NOHASHDIR=1
+    CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+    ${TUNEWREN_CCACHE_PROGRAM})
+endif()
+
+# lld links the suite's forty-odd programs in a fraction of GNU ld's time.
+option(TUNEWREN_LLD "Link with lld when the compiler can use it" ON)
+if(TUNEWREN_LLD)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=lld TUNEWREN_HAS_LLD)
+  if(TUNEWREN_HAS_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
