@@ -8,19 +8,19 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-180}
 build="$here/build-fuzz"
+cd "$here"
+# shellcheck source=scripts/stage-times.sh
+source "$here/scripts/stage-times.sh"
 "$here/scripts/install-deps.sh"
 
-start=$SECONDS
-CC=clang CXX=clang++ cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTUNEWREN_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target fuzz_player
-echo "fuzz build: $((SECONDS - start)) s"
+stage "fuzz configure" cmake --preset fuzz
+stage "fuzz build" cmake --build --preset fuzz
 
 corpus="$build/fuzz/corpus"
 crashes="$build/fuzz/crashes"
 mkdir -p "$corpus" "$crashes"
-start=$SECONDS
 log="$build/fuzz/last-run.log"
+start=$SECONDS
 # One process: the player's output is process-wide, and two cores are all there is.
 # Leaks are looked for after each input; -rss_limit_mb catches an input that makes the
 # player allocate without bound.
@@ -35,6 +35,7 @@ status=$?
 set -e
 grep -E '^(#[0-9]+[[:space:]]+(INITED|DONE)|stat::number_of_executed_units|stat::peak_rss_mb)' "$log" || true
 echo "fuzz run: $((SECONDS - start)) s, $(ls "$corpus" | wc -l) files in the corpus folder, exit $status"
+record_stage "fuzz run" "$((SECONDS - start))" "$([ "$status" -eq 0 ] || echo "FAILED (exit $status)")"
 if [ "$status" -ne 0 ] || [ -n "$(ls -A "$crashes")" ]; then
   tail -n 60 "$log" >&2
   echo "crash inputs in $crashes: $(ls "$crashes")" >&2

@@ -12,6 +12,7 @@ build=${TUNEWREN_PACKAGE_BUILD:-$here/build-package}
 # falls back to.
 maintainer=${TUNEWREN_MAINTAINER:-"Tunewren package test <package-test@tunewren.org>"}
 app_id=io.github.tunewren.Tunewren
+cd "$here"
 "$here/scripts/install-deps.sh"
 
 fail() {
@@ -20,10 +21,14 @@ fail() {
 }
 
 start=$SECONDS
-# Only what the package holds is built; the install step then builds nothing more.
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DTUNEWREN_MAINTAINER="$maintainer" >/dev/null
-cmake --build "$build" -j"$(nproc)" --target tunewren tunewren_icons tunewren_package_docs
+# Only what the package holds is built; the install step then builds nothing more. A build
+# folder that is configured already (the test command's release build, with the suite) is
+# used as it is, so the package holds the very program the suite ran.
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake --preset release -B "$build" -DBUILD_TESTING=OFF -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
+    -DTUNEWREN_MAINTAINER="$maintainer" >/dev/null
+fi
+cmake --build "$build" --target tunewren tunewren_icons tunewren_package_docs
 rm -f "$build"/tunewren_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls "$build"/tunewren_*.deb)

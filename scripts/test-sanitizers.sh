@@ -2,10 +2,17 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the whole test suite under AddressSanitizer with UndefinedBehaviorSanitizer, and
 # under ThreadSanitizer, and runs it each time. Usage: test-sanitizers.sh [asan|tsan]...
+# Each is the preset of the same name in CMakePresets.json. The AddressSanitizer build is
+# Clang's, which also checks the locking annotations (-Wthread-safety, as errors), and its
+# suite includes the proof that a read without its lock stops the build
+# (tests/threadsafety); the ThreadSanitizer build is GCC's.
 # The ThreadSanitizer run starts with its controls (tests/sanitizers/racy_threads.cpp):
 # deliberate races that must be reported, so that a silent suite means something.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+cd "$here"
+# shellcheck source=scripts/stage-times.sh
+source "$here/scripts/stage-times.sh"
 kinds=("$@")
 [ ${#kinds[@]} -gt 0 ] || kinds=(asan tsan)
 
@@ -45,34 +52,21 @@ run_tsan_controls() {
 
 for kind in "${kinds[@]}"; do
   case "$kind" in
-    asan) sanitize="address,undefined" ;;
-    tsan) sanitize="thread" ;;
+    asan | tsan) ;;
     *) echo "unknown sanitizer build: $kind" >&2; exit 2 ;;
   esac
   build="$here/build-$kind"
-  start=$SECONDS
-  cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DTUNEWREN_SANITIZE="$sanitize" \
-    -DTUNEWREN_WERROR=ON >/dev/null
-  # Only the tests, and the program the command-line test runs: the tools and benchmarks
-  # add build time and nothing to check.
-  targets="tunewren $(cmake --build "$build" --target help | sed -n 's/^\.\.\. \(tst_[a-z_0-9]*\)$/\1/p' | grep -v '_autogen$')"
-  [ "$kind" = tsan ] && targets="$targets racy_threads"
-  # shellcheck disable=SC2086
-  cmake --build "$build" -j"$(nproc)" --target $targets
-  echo "$kind build: $((SECONDS - start)) s"
+  stage "$kind configure" cmake --preset "$kind"
+  # Only the tests and what they run: the tools and benchmarks add build time and nothing
+  # to check.
+  stage "$kind build" cmake --build --preset "$kind" --target tunewren_suite
 
-  if [ "$kind" = tsan ]; then
-    start=$SECONDS
-    run_tsan_controls "$build"
-    echo "tsan controls: $((SECONDS - start)) s"
-  fi
+  [ "$kind" = tsan ] && stage "tsan controls" run_tsan_controls "$build"
 
-  start=$SECONDS
   # Qt and SDL are not instrumented: leaks inside them are theirs, not ours.
   ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:verify_asan_link_order=0:suppressions=$here/tests/sanitizers/lsan.supp" \
   LSAN_OPTIONS="suppressions=$here/tests/sanitizers/lsan.supp:print_suppressions=0" \
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   TSAN_OPTIONS="$tsan_options" \
-    ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 600 -R '^tst_'
-  echo "$kind tests: $((SECONDS - start)) s"
+    stage "$kind suite" ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 600 -R '^(tst_|threadsafety_)'
 done

@@ -1,33 +1,33 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installs what is missing, checks that every C++ file is formatted, builds Tunewren with
-# warnings as errors and runs every test: the unit and GUI tests, the installed Debian
-# package, the whole suite again under AddressSanitizer + UndefinedBehaviorSanitizer and
-# under ThreadSanitizer, and a short fuzz run of the player. TUNEWREN_QUICK=1 runs the first
-# part only.
+# Installs what is missing, checks that every C++ file is formatted and that no test waits
+# for time without saying why, builds Tunewren's release build (the package's) with warnings
+# as errors and runs every test on it: the unit and GUI tests, then the installed Debian
+# package; then the whole suite again under AddressSanitizer + UndefinedBehaviorSanitizer,
+# and under ThreadSanitizer built by Clang with its locking checks, and a short fuzz run of
+# the player. TUNEWREN_QUICK=1 runs the first part only.
+# Each build is a preset of CMakePresets.json; compiled objects are kept in ccache's folder
+# outside the clone, so a second clone on the same machine builds mostly from the cache.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-build="$here/build-test"
-"$here/scripts/install-deps.sh"
-"$here/scripts/check-format.sh"
+cd "$here"
+# shellcheck source=scripts/stage-times.sh
+source "$here/scripts/stage-times.sh"
 
-start=$SECONDS
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DTUNEWREN_WERROR=ON >/dev/null
-cmake --build "$build" -j"$(nproc)"
-echo "build: $((SECONDS - start)) s"
+stage "install" "$here/scripts/install-deps.sh"
+stage "format check" "$here/scripts/check-format.sh"
+stage "test waits check" "$here/scripts/check-test-waits.sh"
 
-start=$SECONDS
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
-echo "tests: $((SECONDS - start)) s"
+# A packager names the maintainer; lintian rejects the placeholder address the build falls
+# back to. The package is made from this very build, so it is named here.
+maintainer=${TUNEWREN_MAINTAINER:-"Tunewren package test <package-test@tunewren.org>"}
+stage "release configure" cmake --preset release -DTUNEWREN_MAINTAINER="$maintainer" \
+  -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON
+stage "release build" cmake --build --preset release
+stage "release suite" ctest --preset release
 
 [ "${TUNEWREN_QUICK:-0}" = 1 ] && exit 0
 
-start=$SECONDS
-"$here/scripts/test-package.sh"
-echo "package: $((SECONDS - start)) s"
-
+stage "package" env TUNEWREN_PACKAGE_BUILD="$here/build-release" "$here/scripts/test-package.sh"
 "$here/scripts/test-sanitizers.sh" asan tsan
-
-start=$SECONDS
 "$here/scripts/fuzz.sh" "${TUNEWREN_FUZZ_SECONDS:-120}"
-echo "fuzz: $((SECONDS - start)) s"

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Sourced by the test scripts: `stage NAME COMMAND...` runs one stage and records how long it
+# took. The outermost script that sources this prints every stage's time when it ends, its
+# own and those of the scripts it calls, failed or not, so a slow stage shows at a glance.
+if [ -z "${TUNEWREN_STAGE_LOG:-}" ]; then
+  TUNEWREN_STAGE_LOG=$(mktemp)
+  export TUNEWREN_STAGE_LOG
+  tunewren_stages_started=$SECONDS
+  tunewren_print_stages() {
+    local status=$?
+    echo "---- stage times ($(basename "$0"), exit $status) ----"
+    cat "$TUNEWREN_STAGE_LOG"
+    printf '%-32s %5d s\n' "all" "$((SECONDS - tunewren_stages_started))"
+    rm -f "$TUNEWREN_STAGE_LOG"
+  }
+  trap tunewren_print_stages EXIT
+fi
+
+# Adds a line for a stage timed by its script itself: NAME SECONDS [NOTE].
+record_stage() {
+  printf '%-32s %5d s%s\n' "$1" "$2" "${3:+  $3}" >>"$TUNEWREN_STAGE_LOG"
+}
+
+stage() {
+  local name=$1
+  shift
+  local started=$SECONDS status=0
+  echo "== $name"
+  "$@" || status=$?
+  local took=$((SECONDS - started))
+  if [ "$status" -ne 0 ]; then
+    record_stage "$name" "$took" "FAILED (exit $status)"
+    return "$status"
+  fi
+  record_stage "$name" "$took"
+  echo "== $name: $took s"
+}
