@@ -461,15 +461,17 @@ void TestMoveCopy::specialFilesRefused()
             QSKIP(qPrintable(mount->whyNot()));
     }
     ModalAnswerer answerer;
+    bool swapped = false;
     answerer.answer([&](QWidget *modal) {
         const QByteArray native = QFile::encodeName(source);
-        ::unlink(native.constData());
-        if (kind == QLatin1String("named pipe"))
-            ::mkfifo(native.constData(), 0600);
-        else if (kind == QLatin1String("folder"))
-            ::mkdir(native.constData(), 0700);
-        else
-            ::symlink("/dev/zero", native.constData());
+        const auto replace = [&] {
+            if (kind == QLatin1String("named pipe"))
+                return ::mkfifo(native.constData(), 0600);
+            if (kind == QLatin1String("folder"))
+                return ::mkdir(native.constData(), 0700);
+            return ::symlink("/dev/zero", native.constData());
+        };
+        swapped = ::unlink(native.constData()) == 0 && replace() == 0;
         chooseFolder(destination)(modal);
     });
     answerer.answerKey(Qt::Key_Return);
@@ -478,6 +480,7 @@ void TestMoveCopy::specialFilesRefused()
         m_form->findChild<TSpeedButton *>(command)->click();
         QVERIFY(answerer.waitAllAnswered());
     }
+    QVERIFY2(swapped, "the file could not be swapped while the dialog was open");
     QCOMPARE(answerer.seen().size(), 2);
     if (command == QLatin1String("SBCopy"))
         QCOMPARE(answerer.seen().at(1).text, source + QStringLiteral(" is not a regular file."));

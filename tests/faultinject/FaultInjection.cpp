@@ -461,4 +461,36 @@ int unlinkat(int folder, const char *path, int flags)
     return real_unlinkat(folder, path, flags);
 }
 
+// A program built with _FORTIFY_SOURCE (as the release build and the package are) calls
+// the checked forms of these where the compiler knows the buffer or cannot see the flags:
+// they must fail just as the plain ones do.
+[[noreturn]] void __chk_fail(void);
+
+ssize_t __read_chk(int fd, void *buffer, size_t size, size_t bufferSize)
+{
+    if (size > bufferSize)
+        __chk_fail();
+    return read(fd, buffer, size);
+}
+
+int __open_2(const char *path, int flags)
+{
+    return open(path, flags);
+}
+
+int __open64_2(const char *path, int flags)
+{
+    return open64(path, flags);
+}
+
+int __openat_2(int folder, const char *path, int flags)
+{
+    return openat(folder, path, flags);
+}
+
+int __openat64_2(int folder, const char *path, int flags)
+{
+    return openat64(folder, path, flags);
+}
+
 } // extern "C"
