@@ -22,6 +22,15 @@ if(TUNEWREN_CCACHE AND TUNEWREN_CCACHE_PROGRAM AND NOT CMAKE_CXX_COMPILER_LAUNCH
     ${TUNEWREN_CCACHE_PROGRAM})
 endif()
 
+# Qt Test names the test's source and build folders in a definition on every compile of a
+# test, for QFINDTESTDATA, which the tests do not use (they find their data through
+# TUNEWREN_TEST_DATA). Absolute folders in a definition would make every test's compile
+# miss the cache in a clone elsewhere.
+get_target_property(tunewren_qt_test_definitions Qt6::Test INTERFACE_COMPILE_DEFINITIONS)
+list(FILTER tunewren_qt_test_definitions EXCLUDE REGEX "^QT_TESTCASE_(SOURCE|BUILD)DIR=")
+set_target_properties(Qt6::Test PROPERTIES
+  INTERFACE_COMPILE_DEFINITIONS "${tunewren_qt_test_definitions}")
+
 # lld links the suite's forty-odd programs in a fraction of GNU ld's time.
 option(TUNEWREN_LLD "Link with lld when the compiler can use it" ON)
 if(TUNEWREN_LLD)

@@ -6,6 +6,12 @@
 # with Qt Test. A source still includes what it uses; the builds without precompiled
 # headers (TUNEWREN_PCH=OFF, as the fuzz build) catch an include that went missing.
 option(TUNEWREN_PCH "Precompile the most-included Qt and standard headers" ON)
+# Clang stamps a precompiled header with the time its headers were written and refuses it
+# when they are newer: a header restored from the compiler cache into a fresh clone (whose
+# generated files are all new) would then fail to build.
+if(TUNEWREN_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  add_compile_options("SHELL:-Xclang -fno-pch-timestamp")
+endif()
 
 set(TUNEWREN_PCH_CORE
   <algorithm> <atomic> <cerrno> <cstring> <functional> <memory> <optional> <string>
