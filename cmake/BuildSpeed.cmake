@@ -9,7 +9,9 @@
 # in another folder still hits; debug information then names the first clone's folders,
 # which no one reads from a test build. PCH builds need the time-macro and define
 # sloppiness, and generated headers (moc, the precompiled header's own) are always newer
-# than the compile that reads them.
+# than the compile that reads them. Depend mode takes the headers a source read from the
+# compiler's own dependency file instead of preprocessing every source a second time,
+# which cost a tenth of each compile that missed.
 option(TUNEWREN_CCACHE "Compile through ccache when it is installed" ON)
 find_program(TUNEWREN_CCACHE_PROGRAM ccache)
 if(TUNEWREN_CCACHE AND TUNEWREN_CCACHE_PROGRAM AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
@@ -18,6 +20,7 @@ if(TUNEWREN_CCACHE AND TUNEWREN_CCACHE_PROGRAM AND NOT CMAKE_CXX_COMPILER_LAUNCH
     ${TUNEWREN_ENV_PROGRAM}
     CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}
     CCACHE_NOHASHDIR=1
+    CCACHE_DEPEND=1
     CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
     ${TUNEWREN_CCACHE_PROGRAM})
 endif()
