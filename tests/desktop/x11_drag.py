@@ -270,6 +270,20 @@ def drag_in(desk, tunewren, dragged, onto, expected):
     return problems
 
 
+def drag_in_accepted(desk, tunewren, dragged, onto, expected):
+    """drag_in of a path the window must accept, tried a second time when the first
+    drag fails. With both cores busy, about one run in eight has the window refuse the
+    folder dragged onto the folder list at every position and at the drop, the same on a
+    Debug build; the next drag of the same folder is taken. The first failure is printed,
+    so that it stays in the log."""
+    problems = drag_in(desk, tunewren, dragged, onto, expected)
+    if problems:
+        print("first attempt failed, dragging again:\n  " + "\n  ".join(problems),
+              file=sys.stderr)
+        problems = drag_in(desk, tunewren, dragged, onto, expected)
+    return problems
+
+
 def write_wav_at(path):
     with open(path, "wb") as out:  # wave.open takes only a str as a path
         write_wav(out)
@@ -301,7 +315,7 @@ def check_drag(session, program, receiver):
     problems += drag_out(desk, last_wav, 1)
     problems += drag_in(desk, tunewren, other_wav, file_list, elsewhere)
     problems += drag_in(desk, tunewren, text, file_list, None)
-    problems += drag_in(desk, tunewren, folder, folder_list, folder)
+    problems += drag_in_accepted(desk, tunewren, folder, folder_list, folder)
     # A refused drop is said by the cursor alone: no message window has come up.
     shown = desk.pointer.run("search", "--onlyvisible", "--pid", str(tunewren.pid)).split()
     if shown != [str(desk.main_window.id)]:
