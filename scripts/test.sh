@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, checks that every C++ file is formatted and that no test waits
-# for time without saying why, builds Tunewren's release build (the package's) with warnings
-# as errors and runs every test on it: the unit and GUI tests, then the installed Debian
-# package; then the whole suite again under AddressSanitizer + UndefinedBehaviorSanitizer,
-# and under ThreadSanitizer built by Clang with its locking checks, and a short fuzz run of
-# the player. TUNEWREN_QUICK=1 runs the first part only.
+# for time without saying why, builds Tunewren's release build (the package's, by Clang)
+# with warnings as errors and runs every test on it: the unit and GUI tests, then the
+# installed Debian package; then the whole suite again under AddressSanitizer +
+# UndefinedBehaviorSanitizer, built by Clang with its locking checks, and under
+# ThreadSanitizer, built by GCC; and a short fuzz run of the player. TUNEWREN_QUICK=1 runs
+# the first part only.
 # Each build is a preset of CMakePresets.json; compiled objects are kept in ccache's folder
 # outside the clone, so a second clone on the same machine builds mostly from the cache.
 set -euo pipefail

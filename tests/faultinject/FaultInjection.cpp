@@ -1,4 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// This file defines the C library's own entry points (read, open, ...), which the fortified
+// headers of a release build also define, inline, under the same names.
+#undef _FORTIFY_SOURCE
+
 #include "FaultInjection.h"
 
 #include <atomic>
