@@ -270,17 +270,18 @@ def drag_in(desk, tunewren, dragged, onto, expected):
     return problems
 
 
-def drag_in_accepted(desk, tunewren, dragged, onto, expected):
-    """drag_in of a path the window must accept, tried a second time when the first
-    drag fails. With both cores busy, about one run in eight has the window refuse the
-    folder dragged onto the folder list at every position and at the drop, the same on a
-    Debug build; the next drag of the same folder is taken. The first failure is printed,
-    so that it stays in the log."""
-    problems = drag_in(desk, tunewren, dragged, onto, expected)
-    if problems:
-        print("first attempt failed, dragging again:\n  " + "\n  ".join(problems),
-              file=sys.stderr)
+def drag_in_accepted(desk, tunewren, dragged, onto, expected, attempts=3):
+    """drag_in of a path the window must accept, dragged again when a drag fails. On a
+    busy machine, often in the suite, the window sometimes refuses the folder dragged
+    onto the folder list right after the refused text file, at every position and at the
+    drop, on the release and the Debug build alike; the next drag of the same folder is
+    taken. Each failure but the last is printed, so that it stays in the log."""
+    for attempt in range(1, attempts + 1):
         problems = drag_in(desk, tunewren, dragged, onto, expected)
+        if not problems or attempt == attempts:
+            return problems
+        print("attempt %d failed, dragging again:\n  %s" % (attempt, "\n  ".join(problems)),
+              file=sys.stderr)
     return problems
 
 
