@@ -1,20 +1,29 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the player's fuzz target with clang (libFuzzer, AddressSanitizer, UBSan) in
-# build-fuzz and runs it for a set time. Usage: fuzz.sh [seconds, default 180]
+# build-fuzz and runs it for a set time.
+# Usage: fuzz.sh [--build-only | --run-only] [seconds, default 180]
 # New inputs collect in build-fuzz/fuzz/corpus, so a later run goes on from there; a
 # crash leaves its input in build-fuzz/fuzz/crashes and fails the script.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
+phase=all
+case "${1:-}" in
+  --build-only) phase=build; shift ;;
+  --run-only) phase=run; shift ;;
+esac
 seconds=${1:-180}
 build="$here/build-fuzz"
 cd "$here"
 # shellcheck source=scripts/stage-times.sh
 source "$here/scripts/stage-times.sh"
-"$here/scripts/install-deps.sh"
 
-stage "fuzz configure" cmake --preset fuzz
-stage "fuzz build" cmake --build --preset fuzz
+if [ "$phase" != run ]; then
+  "$here/scripts/install-deps.sh"
+  stage "fuzz configure" cmake --preset fuzz
+  stage "fuzz build" cmake --build --preset fuzz
+fi
+[ "$phase" = build ] && exit 0
 
 corpus="$build/fuzz/corpus"
 crashes="$build/fuzz/crashes"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the whole test suite under AddressSanitizer with UndefinedBehaviorSanitizer, and
-# under ThreadSanitizer, and runs it each time. Usage: test-sanitizers.sh [asan|tsan]...
+# under ThreadSanitizer, and runs it each time.
+# Usage: test-sanitizers.sh [--build-only | --test-only] [asan|tsan]...
 # Each is the preset of the same name in CMakePresets.json. The AddressSanitizer build is
 # Clang's, which also checks the locking annotations (-Wthread-safety, as errors), and its
 # suite includes the proof that a read without its lock stops the build
@@ -13,6 +14,11 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 # shellcheck source=scripts/stage-times.sh
 source "$here/scripts/stage-times.sh"
+phase=all
+case "${1:-}" in
+  --build-only) phase=build; shift ;;
+  --test-only) phase=test; shift ;;
+esac
 kinds=("$@")
 [ ${#kinds[@]} -gt 0 ] || kinds=(asan tsan)
 
@@ -56,10 +62,13 @@ for kind in "${kinds[@]}"; do
     *) echo "unknown sanitizer build: $kind" >&2; exit 2 ;;
   esac
   build="$here/build-$kind"
-  stage "$kind configure" cmake --preset "$kind"
-  # Only the tests and what they run: the tools and benchmarks add build time and nothing
-  # to check.
-  stage "$kind build" cmake --build --preset "$kind" --target tunewren_suite
+  if [ "$phase" != test ]; then
+    stage "$kind configure" cmake --preset "$kind"
+    # Only the tests and what they run: the tools and benchmarks add build time and
+    # nothing to check.
+    stage "$kind build" cmake --build --preset "$kind" --target tunewren_suite
+  fi
+  [ "$phase" = build ] && continue
 
   [ "$kind" = tsan ] && stage "tsan controls" run_tsan_controls "$build"
 

@@ -30,5 +30,16 @@ stage "release suite" ctest --preset release
 [ "${TUNEWREN_QUICK:-0}" = 1 ] && exit 0
 
 stage "package" env TUNEWREN_PACKAGE_BUILD="$here/build-release" "$here/scripts/test-package.sh"
-"$here/scripts/test-sanitizers.sh" asan tsan
-"$here/scripts/fuzz.sh" "${TUNEWREN_FUZZ_SECONDS:-120}"
+
+# The fuzz run keeps one process busy for a set time and needs nothing but its own build,
+# so it runs beside the sanitizer builds, which take longer, and is waited for before any
+# suite starts: no timed test shares the machine with it. Beside two compilers it has about
+# two thirds of a core, so it runs half as long again as it would alone (120 s then), for
+# the same number of inputs.
+"$here/scripts/fuzz.sh" --build-only
+"$here/scripts/fuzz.sh" --run-only "${TUNEWREN_FUZZ_SECONDS:-180}" &
+fuzz=$!
+trap 'status=$?; kill "$fuzz" 2>/dev/null; (exit "$status"); tunewren_print_stages' EXIT
+"$here/scripts/test-sanitizers.sh" --build-only asan tsan
+stage "fuzz run (waited for)" wait "$fuzz"
+"$here/scripts/test-sanitizers.sh" --test-only asan tsan
