@@ -7,8 +7,9 @@ if [ -z "${TUNEWREN_STAGE_LOG:-}" ]; then
   TUNEWREN_STAGE_LOG=$(mktemp)
   export TUNEWREN_STAGE_LOG
   tunewren_stages_started=$SECONDS
+  # The exit status comes as the argument from a trap that did something first.
   tunewren_print_stages() {
-    local status=$?
+    local status=${1:-$?}
     echo "---- stage times ($(basename "$0"), exit $status) ----"
     cat "$TUNEWREN_STAGE_LOG"
     printf '%-32s %5d s\n' "all" "$((SECONDS - tunewren_stages_started))"

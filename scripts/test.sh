@@ -39,7 +39,7 @@ stage "package" env TUNEWREN_PACKAGE_BUILD="$here/build-release" "$here/scripts/
 "$here/scripts/fuzz.sh" --build-only
 "$here/scripts/fuzz.sh" --run-only "${TUNEWREN_FUZZ_SECONDS:-180}" &
 fuzz=$!
-trap 'status=$?; kill "$fuzz" 2>/dev/null; (exit "$status"); tunewren_print_stages' EXIT
+trap 'status=$?; kill "$fuzz" 2>/dev/null || true; tunewren_print_stages "$status"' EXIT
 "$here/scripts/test-sanitizers.sh" --build-only asan tsan
 stage "fuzz run (waited for)" wait "$fuzz"
 "$here/scripts/test-sanitizers.sh" --test-only asan tsan
