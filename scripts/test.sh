@@ -33,9 +33,9 @@ stage "package" env TUNEWREN_PACKAGE_BUILD="$here/build-release" "$here/scripts/
 
 # The fuzz run keeps one process busy for a set time and needs nothing but its own build,
 # so it runs beside the sanitizer builds, which take longer, and is waited for before any
-# suite starts: no timed test shares the machine with it. Beside two compilers it has about
-# two thirds of a core, so it runs half as long again as it would alone (120 s then), for
-# the same number of inputs.
+# suite starts: no timed test shares the machine with it. Beside two compilers it tries a
+# third to a half of the inputs it would alone, so it runs half as long again as it did
+# alone (120 s), and reaches the same coverage.
 "$here/scripts/fuzz.sh" --build-only
 "$here/scripts/fuzz.sh" --run-only "${TUNEWREN_FUZZ_SECONDS:-180}" &
 fuzz=$!
