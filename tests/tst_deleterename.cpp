@@ -189,7 +189,7 @@ void TestDeleteRename::deleteAnswers()
     QCOMPARE(m_form->FileListBox1->TopIndex(), 7);
     // The halted play's one notice, then the window's handler queued behind it.
     QTRY_COMPARE(notices.size(), 1);
-    QCoreApplication::sendPostedEvents(m_form.get(), QEvent::MetaCall);
+    runNoticeHandler();
     QVERIFY(playbackHalted());
     QVERIFY(m_form->LoopMode);
 }
@@ -330,7 +330,7 @@ void TestDeleteRename::renameDialogAnswers()
     QCOMPARE(QFileInfo::exists(path(fileName(1))), !renamed);
     // The halted play's one notice, then the window's handler queued behind it.
     QTRY_COMPARE(notices.size(), 1);
-    QCoreApplication::sendPostedEvents(m_form.get(), QEvent::MetaCall);
+    runNoticeHandler();
     QVERIFY(playbackHalted());
 }
 

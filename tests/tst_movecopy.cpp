@@ -617,7 +617,7 @@ void TestMoveCopy::playbackHaltedBeforeDialog()
     QCOMPARE(QFileInfo::exists(destination + u'/' + fileName(1)), ok);
     // The halted play's one notice, then the window's handler queued behind it.
     QTRY_COMPARE(notices.size(), 1);
-    QCoreApplication::sendPostedEvents(m_form.get(), QEvent::MetaCall);
+    runNoticeHandler();
     QVERIFY(playbackHalted());
     QVERIFY(m_form->LoopMode);
 }

@@ -41,12 +41,6 @@ private Q_SLOTS:
 
 private:
     QPoint rowPoint(int row) const { return QPoint(20, row * 16 + 8); }
-    /// Runs the window's handler for every notice delivered so far: it is queued behind
-    /// the notice rather than called by it.
-    void runNoticeHandler() const
-    {
-        QCoreApplication::sendPostedEvents(m_form.get(), QEvent::MetaCall);
-    }
     QWidget *viewport() const { return m_form->FileListBox1->viewport(); }
 };
 

@@ -11,7 +11,9 @@
 #include "support/WavFixture.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QTest>
 
@@ -77,6 +79,11 @@ bool MainFormFixture::playbackHalted() const
 {
     return !m_form->MediaPlayer1->isOpen() && !m_form->Timer1->Enabled()
         && m_form->ProgressBar1->Percent() == 0;
+}
+
+void MainFormFixture::runNoticeHandler() const
+{
+    QCoreApplication::sendPostedEvents(m_form.get(), QEvent::MetaCall);
 }
 
 QString MainFormFixture::path(const QString &name) const

@@ -41,6 +41,9 @@ protected:
     void showFiles(int count, int selected = -1, int top = 0);
     /// Whether the player is closed, its timer stopped and the progress bar back at 0.
     bool playbackHalted() const;
+    /// Runs the window's handler for every player notice delivered so far: it is queued
+    /// behind the notice rather than called by it.
+    void runNoticeHandler() const;
     /// @p name in the scratch folder.
     QString path(const QString &name) const;
     /// The names showFiles() gives: "f00.wav", "f01.wav", …
