@@ -7,6 +7,7 @@
 #include "platform/errors/EInOutError.h"
 #include "platform/files/FolderPath.h"
 #include "platform/files/FolderReader.h"
+#include "platform/files/PathKind.h"
 #include "platform/forms/EventGuard.h"
 #include "platform/names/NativeName.h"
 #include "platform/pictures/Pictures.h"
@@ -19,19 +20,11 @@
 
 #include <utility>
 
-#include <sys/stat.h>
-
 namespace {
 
 const QString OpenPicture = QStringLiteral("folder-open");
 const QString CurrentPicture = QStringLiteral("folder-current");
 const QString ClosedPicture = QStringLiteral("folder-closed");
-
-bool isFolder(const QString &path)
-{
-    struct stat info { };
-    return ::stat(NativeName::toNative(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
-}
 
 /// The folder that holds @p folder; the root for the root itself.
 QString parentOf(const QString &folder)
@@ -126,7 +119,7 @@ void TDirectoryListBox::refreshKeepingState()
         return;
     guarded([this] {
         try {
-            if (isFolder(m_directory))
+            if (PathKind::isFolder(m_directory))
                 rereadKeepingState();
             else
                 openNearestExistingAbove();
@@ -169,7 +162,7 @@ void TDirectoryListBox::openNearestExistingAbove()
     QString folder = m_directory;
     do {
         folder = parentOf(folder);
-        if (!isFolder(folder))
+        if (!PathKind::isFolder(folder))
             continue;
         try {
             setDirectory(folder);

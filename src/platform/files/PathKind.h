@@ -15,4 +15,6 @@ struct PathKind {
 
     /// Looks at @p path (a name that keeps its bytes, see NativeName).
     static PathKind of(const QString &path);
+    /// Whether @p path leads to a folder.
+    static bool isFolder(const QString &path) { return of(path).kind == Folder; }
 };

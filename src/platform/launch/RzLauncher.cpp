@@ -4,6 +4,7 @@
 #include "platform/errors/ErrorCodes.h"
 #include "platform/errors/LaunchError.h"
 #include "platform/files/FolderPath.h"
+#include "platform/files/PathKind.h"
 #include "platform/forms/Timer.h"
 #include "platform/names/NativeName.h"
 #include "platform/posix/ChildReaper.h"
@@ -29,12 +30,6 @@ QString absolute(const QString &path)
     return FolderPath::child(FolderPath::current(), path);
 }
 
-bool isFolder(const QString &path)
-{
-    struct stat info { };
-    return ::stat(NativeName::toNative(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 QString folderOf(const QString &path)
 {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
@@ -45,7 +40,7 @@ QString folderOf(const QString &path)
 /// file in an existing folder is ENOENT, a missing folder on the way ENOTDIR.
 int missingPathError(const QString &path, int err)
 {
-    if (err == ENOENT && !isFolder(folderOf(path)))
+    if (err == ENOENT && !PathKind::isFolder(folderOf(path)))
         return ENOTDIR;
     return err;
 }
@@ -71,7 +66,7 @@ void TRzLauncher::Launch()
     if (ProgramName.isEmpty())
         throw ELaunchError::fromErrno(ENOENT);
     const QString folder = absolute(StartDir);
-    if (!folder.isEmpty() && !isFolder(folder))
+    if (!folder.isEmpty() && !PathKind::isFolder(folder))
         throw ELaunchError::fromErrno(ENOTDIR);
 
     if (!ProgramName.contains(QLatin1Char('/'))) {
