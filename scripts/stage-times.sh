@@ -3,13 +3,22 @@
 # Sourced by the test scripts: `stage NAME COMMAND...` runs one stage and records how long it
 # took. The outermost script that sources this prints every stage's time when it ends, its
 # own and those of the scripts it calls, failed or not, so a slow stage shows at a glance.
+# Commands started by stage_in_background that may still run.
+tunewren_background=()
 if [ -z "${TUNEWREN_STAGE_LOG:-}" ]; then
   TUNEWREN_STAGE_LOG=$(mktemp)
   export TUNEWREN_STAGE_LOG
   tunewren_stages_started=$SECONDS
-  # The exit status comes as the argument from a trap that did something first.
+  tunewren_stages_owner=$BASHPID
   tunewren_print_stages() {
-    local status=${1:-$?}
+    local status=$?
+    # A subshell forked for a background stage inherits the trap: only the script prints.
+    [ "$BASHPID" = "$tunewren_stages_owner" ] || return 0
+    # A script that ends early leaves nothing of its own running.
+    local pid
+    for pid in "${tunewren_background[@]}"; do
+      kill "$pid" 2>/dev/null || true
+    done
     echo "---- stage times ($(basename "$0"), exit $status) ----"
     cat "$TUNEWREN_STAGE_LOG"
     printf '%-32s %5d s\n' "all" "$((SECONDS - tunewren_stages_started))"
@@ -36,4 +45,13 @@ stage() {
   fi
   record_stage "$name" "$took"
   echo "== $name: $took s"
+}
+
+# Starts COMMAND... in the background and names it in `tunewren_background_pid`; wait for it
+# with `stage NAME wait "$tunewren_background_pid"`. It is stopped when the script ends
+# before it does.
+stage_in_background() {
+  "$@" &
+  tunewren_background_pid=$!
+  tunewren_background+=("$tunewren_background_pid")
 }

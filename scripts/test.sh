@@ -37,9 +37,8 @@ stage "package" env TUNEWREN_PACKAGE_BUILD="$here/build-release" "$here/scripts/
 # third to a half of the inputs it would alone, so it runs half as long again as it did
 # alone (120 s), and reaches the same coverage.
 "$here/scripts/fuzz.sh" --build-only
-"$here/scripts/fuzz.sh" --run-only "${TUNEWREN_FUZZ_SECONDS:-180}" &
-fuzz=$!
-trap 'status=$?; kill "$fuzz" 2>/dev/null || true; tunewren_print_stages "$status"' EXIT
+stage_in_background "$here/scripts/fuzz.sh" --run-only "${TUNEWREN_FUZZ_SECONDS:-180}"
+fuzz=$tunewren_background_pid
 "$here/scripts/test-sanitizers.sh" --build-only asan tsan
 stage "fuzz run (waited for)" wait "$fuzz"
 "$here/scripts/test-sanitizers.sh" --test-only asan tsan
