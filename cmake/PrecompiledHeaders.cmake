@@ -7,10 +7,12 @@
 # headers (TUNEWREN_PCH=OFF, as the fuzz build) catch an include that went missing.
 option(TUNEWREN_PCH "Precompile the most-included Qt and standard headers" ON)
 # Clang stamps a precompiled header with the time its headers were written and refuses it
-# when they are newer: a header restored from the compiler cache into a fresh clone (whose
-# generated files are all new) would then fail to build.
+# when they are newer, and reads those headers again by the absolute names it recorded. A
+# header restored from the compiler cache into a fresh clone (whose generated files are all
+# new, and whose first clone may be gone) would fail to build: it goes without the stamp and
+# carries the headers' text itself.
 if(TUNEWREN_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-  add_compile_options("SHELL:-Xclang -fno-pch-timestamp")
+  add_compile_options("SHELL:-Xclang -fno-pch-timestamp" "SHELL:-Xclang -fmodules-embed-all-files")
 endif()
 
 set(TUNEWREN_PCH_CORE
