@@ -15,6 +15,7 @@ packages=(
   weston qt6-wayland
   dbus dbus-x11 at-spi2-core python3-pyatspi
   lintian
+  libfuse3-dev fuse3
 )
 
 missing=()
