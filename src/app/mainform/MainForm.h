@@ -75,8 +75,9 @@ public:
     void MediaPlayer1Notify(QObject *Sender);
     void Timer1Timer(QObject *Sender);
 
-    // The file commands, in MainFormFileCommands.cpp.
+    // Delete, in MainFormDelete.cpp.
     void SBDeleteClick(QObject *Sender);
+    // The other file commands, in MainFormFileCommands.cpp.
     void SBRenameClick(QObject *Sender);
     void SBMoveClick(QObject *Sender);
     void SBCopyClick(QObject *Sender);
