@@ -7,16 +7,34 @@
 #include <QTest>
 
 TestEnvironment::TestEnvironment()
-    : m_oldConfigHome(qgetenv("XDG_CONFIG_HOME"))
+    : m_oldConfigHome(replaceVariable("XDG_CONFIG_HOME", m_config.path()))
+    , m_oldDataHome(replaceVariable("XDG_DATA_HOME", m_data.path()))
     , m_oldCurrent(QDir::currentPath())
 {
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
 }
 
 TestEnvironment::~TestEnvironment()
 {
     QDir::setCurrent(m_oldCurrent);
-    qputenv("XDG_CONFIG_HOME", m_oldConfigHome);
+    restore(m_oldDataHome);
+    restore(m_oldConfigHome);
+}
+
+TestEnvironment::SavedVariable TestEnvironment::replaceVariable(
+    const char *name, const QString &folder)
+{
+    SavedVariable saved { name, qEnvironmentVariableIsSet(name), qgetenv(name) };
+    qputenv(name, QFile::encodeName(folder));
+    return saved;
+}
+
+void TestEnvironment::restore(const SavedVariable &saved)
+{
+    // An unset variable and an empty one differ: an empty XDG_DATA_HOME is not the default.
+    if (saved.wasSet)
+        qputenv(saved.name, saved.value);
+    else
+        qunsetenv(saved.name);
 }
 
 QString TestEnvironment::createFile(const QString &relativePath, const QByteArray &bytes) const
