@@ -204,9 +204,9 @@ void TestCommandLine::programAnswersWithoutDisplay_data()
 
     QTest::newRow("--help") << QStringList { "--help" } << 0 << CommandLine::helpText()
                             << QByteArray();
+    // The version the About box shows, letter for letter.
     QTest::newRow("--version") << QStringList { "--version" } << 0
-                               << QByteArray("tunewren " TUNEWREN_TEST_VERSION "\n")
-                               << QByteArray();
+                               << QByteArray("tunewren 2.1b-32\n") << QByteArray();
     QTest::newRow("a missing path") << QStringList { "gone" } << 2 << QByteArray()
                                     << QByteArray("tunewren: 'gone': no such file or folder\n");
     QTest::newRow("an unknown option")

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/CommandLine.h"
 
+#include "info/ProgramVersion.h"
 #include "platform/browsers/FileListBox.h"
 #include "platform/files/FolderPath.h"
 #include "platform/files/PathKind.h"
@@ -126,7 +127,7 @@ QByteArray CommandLine::helpText()
 
 QByteArray CommandLine::versionText()
 {
-    return ProgramName + ' ' + QByteArrayLiteral(TUNEWREN_VERSION) + '\n';
+    return ProgramName + ' ' + QByteArray(ProgramVersion::Text) + '\n';
 }
 
 int CommandLine::answer() const

@@ -2,6 +2,7 @@
 #include "info/About.h"
 
 #include "info/InfoWindowLook.h"
+#include "info/ProgramVersion.h"
 #include "platform/controls/Bevel.h"
 #include "platform/controls/RzLabel.h"
 #include "platform/controls/RzPanel.h"
@@ -45,8 +46,8 @@ TAboutForm::TAboutForm(QWidget *owner)
     Label1 = placeLabel(
         this, "Label1", { 65, 80, 130, 22 }, QStringLiteral("By its authors"), Qt::AlignHCenter);
     Label1->setFont(TApplication::windowFont(19));
-    Label2 = placeLabel(
-        this, "Label2", { 73, 48, 113, 16 }, QStringLiteral("Version 2.1b-32"), Qt::AlignHCenter);
+    Label2 = placeLabel(this, "Label2", { 73, 48, 113, 16 },
+        QStringLiteral("Version ") + QLatin1String(ProgramVersion::Text), Qt::AlignHCenter);
     Label3 = placeLabel(this, "Label3", { 33, 104, 194, 16 },
         QStringLiteral("Contact: see README.md"), Qt::AlignHCenter);
     Label4 = placeLabel(this, "Label4", { 5, 120, 249, 16 },
