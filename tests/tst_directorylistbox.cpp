@@ -3,6 +3,7 @@
 #include "platform/browsers/FileListBox.h"
 #include "platform/browsers/FolderListDelegate.h"
 #include "platform/errors/EInOutError.h"
+#include "platform/files/FolderPath.h"
 #include "platform/volumes/MountTable.h"
 #include "support/ModalAnswerer.h"
 #include "support/TestEnvironment.h"
@@ -40,7 +41,7 @@ struct Snapshot {
 Snapshot snapshotOf(const TDirectoryListBox &folders, const TFileListBox &files)
 {
     Snapshot shot { folders.Directory(), {}, folders.currentRow(), files.Directory(), {},
-        files.ItemIndex(), QDir::currentPath() };
+        files.ItemIndex(), FolderPath::current() };
     for (int i = 0; i < folders.count(); ++i)
         shot.lines.append(folders.item(i)->text());
     for (int i = 0; i < files.Count(); ++i)
@@ -237,7 +238,7 @@ void DirectoryListBoxTest::openingMovesTheFileListAndTheProcess()
     QCOMPARE(m_files->Count(), 2);
     QCOMPARE(m_files->Item(0), QStringLiteral("A.WAV"));
     QCOMPARE(m_files->ItemIndex(), -1);
-    QCOMPARE(QDir::currentPath(), music);
+    QCOMPARE(FolderPath::current(), music);
 }
 
 void DirectoryListBoxTest::openLine_data()
@@ -270,7 +271,7 @@ void DirectoryListBoxTest::openLine()
     const QString expected = m_env->path() + QLatin1Char('/') + opens;
     QCOMPARE(m_folders->Directory(), expected);
     QCOMPARE(m_files->Directory(), expected);
-    QCOMPARE(QDir::currentPath(), expected);
+    QCOMPARE(FolderPath::current(), expected);
     const bool moved = expected != drums;
     QCOMPARE(changes.count(), moved ? 1 : 0);
     QCOMPARE(m_files->ItemIndex(), moved ? -1 : 0);
@@ -289,7 +290,7 @@ void DirectoryListBoxTest::singleClickOnlyHighlights()
 
     QCOMPARE(m_folders->currentRow(), drums);
     QCOMPARE(m_folders->Directory(), music);
-    QCOMPARE(QDir::currentPath(), music);
+    QCOMPARE(FolderPath::current(), music);
 }
 
 void DirectoryListBoxTest::doubleClickAndEnterOpen_data()

@@ -2,6 +2,7 @@
 #include "platform/browsers/DirectoryListBox.h"
 #include "platform/browsers/DriveComboBox.h"
 #include "platform/browsers/FileListBox.h"
+#include "platform/files/FolderPath.h"
 #include "platform/volumes/MountTable.h"
 #include "platform/volumes/Volume.h"
 #include "support/FixtureDriveComboBox.h"
@@ -333,7 +334,7 @@ void DriveSelectorTest::choosingAVolumeOpensItsLastFolder()
     QCOMPARE(m_folders->Directory(), m_stick);
     QCOMPARE(m_files->Directory(), m_stick);
     QCOMPARE(m_files->Item(0), QStringLiteral("b.wav"));
-    QCOMPARE(QDir::currentPath(), m_stick);
+    QCOMPARE(FolderPath::current(), m_stick);
     m_folders->setDirectory(m_stick + QStringLiteral("/photos"));
 
     choose(entryOf(m_disk));
@@ -370,7 +371,7 @@ void DriveSelectorTest::keyboardChoosesToo()
 void DriveSelectorTest::refusedVolumeKeepsEverything()
 {
     m_files->setItemIndex(0);
-    const QString cwd = QDir::currentPath();
+    const QString cwd = FolderPath::current();
     ModalAnswerer answerer;
     answerer.answerButton(QStringLiteral("OK"));
 
@@ -384,7 +385,7 @@ void DriveSelectorTest::refusedVolumeKeepsEverything()
     QCOMPARE(m_folders->Directory(), m_disk + QStringLiteral("/songs"));
     QCOMPARE(m_files->Directory(), m_disk + QStringLiteral("/songs"));
     QCOMPARE(m_files->ItemIndex(), 0);
-    QCOMPARE(QDir::currentPath(), cwd);
+    QCOMPARE(FolderPath::current(), cwd);
 }
 
 void DriveSelectorTest::followsTheFolderListOntoAnotherVolume()

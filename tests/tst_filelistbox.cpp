@@ -402,7 +402,7 @@ void FileListBoxTest::updateRereadsAndResets()
     QCOMPARE(m_list->Item(0), QStringLiteral("added.wav"));
     QCOMPARE(m_list->ItemIndex(), -1);
     QCOMPARE(m_list->TopIndex(), 0);
-    QCOMPARE(QDir::currentPath(), folder);
+    QCOMPARE(FolderPath::current(), folder);
 }
 
 void FileListBoxTest::refusedRereadLeavesTheListAsItWas_data()
@@ -446,7 +446,7 @@ void FileListBoxTest::refusedRereadLeavesTheListAsItWas()
     QCOMPARE(m_list->Item(29), QStringLiteral("f029.wav"));
     QCOMPARE(m_list->ItemIndex(), 7);
     QCOMPARE(m_list->TopIndex(), 5);
-    QCOMPARE(QDir::currentPath(), m_env->path());
+    QCOMPARE(FolderPath::current(), m_env->path());
 }
 
 void FileListBoxTest::sameFolderIsNotReread()

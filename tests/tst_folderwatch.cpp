@@ -4,11 +4,14 @@
 // Whatever the user had selected or scrolled to stays, nothing plays by itself, and no
 // re-read runs under an open dialog or a held mouse button.
 #include "app/mainform/MainForm.h"
+#include "commands/Copyform.h"
 #include "platform/audio/MediaPlayer.h"
 #include "platform/browsers/DirectoryListBox.h"
 #include "platform/browsers/FileListBox.h"
 #include "platform/browsers/FolderListDelegate.h"
 #include "platform/browsers/FolderWatch.h"
+#include "platform/files/FolderPath.h"
+#include "platform/forms/BitBtn.h"
 #include "platform/names/NativeName.h"
 #include "support/MainFormFixture.h"
 #include "support/ModalAnswerer.h"
@@ -16,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
@@ -60,6 +64,10 @@ private Q_SLOTS:
     void heldWhileBusy();
     void burstReadOnce();
     void deleteCommandKeepsItsSelection();
+    void rereadLeavesTheCurrentFolderAlone();
+    void followsPastTheKernelLimit_data();
+    void followsPastTheKernelLimit();
+    void followsPastTheKernelLimitInside();
 
 private:
     /// Makes @p folder (inside the scratch folder) hold @p count files fileName(0), …, and
@@ -170,7 +178,7 @@ void TestFolderWatch::filesFollow()
     QTRY_VERIFY_WITH_TIMEOUT(refreshed.count() > 0, FollowMs);
     QTRY_COMPARE_WITH_TIMEOUT(listed(), expected, FollowMs);
     // A re-read is a re-read: the process stands in the listed folder.
-    QCOMPARE(QDir::currentPath(), m_shown);
+    QCOMPARE(FolderPath::current(), m_shown);
 }
 
 void TestFolderWatch::followsFolderWithForeignBytes()
@@ -294,7 +302,7 @@ void TestFolderWatch::shownFolderGoneOpensParent()
     QTRY_COMPARE_WITH_TIMEOUT(m_form->DirectoryListBox1->Directory(), outer, FollowMs);
     QCOMPARE(m_form->FileListBox1->Directory(), outer);
     QCOMPARE(listed(), QStringList { QStringLiteral("kept.wav") });
-    QCOMPARE(QDir::currentPath(), outer);
+    QCOMPARE(FolderPath::current(), outer);
     QCOMPARE(answerer.pending(), 1);
 }
 
@@ -378,6 +386,82 @@ void TestFolderWatch::deleteCommandKeepsItsSelection()
     QCOMPARE(list->Item(list->ItemIndex()), fileName(3));
     QCOMPARE(clicks.count(), 0);
     QVERIFY(playbackHalted());
+}
+
+// A folder chosen in the Copy dialog stays the current one, so the next location dialog
+// opens there, however often another program touches the folder the window shows.
+void TestFolderWatch::rereadLeavesTheCurrentFolderAlone()
+{
+    showFolder(QStringLiteral("shown"), 2);
+    const QString chosen = m_env->createFolder(QStringLiteral("chosen"));
+    m_form->FileListBox1->setItemIndex(0);
+    QSignalSpy rereads(m_form->DirectoryListBox1, &TDirectoryListBox::refreshed);
+    ModalAnswerer answerer;
+    answerer.answer([&](QWidget *modal) {
+        auto *form = qobject_cast<TMoveForm *>(modal);
+        form->DirectoryListBox1->setDirectory(chosen);
+        form->BitBtn1->click();
+    });
+    runCommand(QStringLiteral("SBCopy"));
+    QVERIFY(answerer.waitAllAnswered());
+    QTRY_VERIFY(QFile::exists(chosen + u'/' + fileName(0)));
+    QCOMPARE(FolderPath::current(), chosen);
+
+    writeFile(QStringLiteral("note.txt"), "remember");
+    QTRY_VERIFY_WITH_TIMEOUT(!rereads.isEmpty(), FollowMs);
+
+    QCOMPARE(FolderPath::current(), chosen);
+    TMoveForm next(m_form.get());
+    QCOMPARE(next.DirectoryListBox1->Directory(), chosen);
+}
+
+void TestFolderWatch::followsPastTheKernelLimit_data()
+{
+    QTest::addColumn<QString>("limit");
+
+    QTest::newRow("no watch left") << "max_inotify_watches";
+    QTest::newRow("no notice instance left") << "max_inotify_instances";
+}
+
+// The kernel's limits are lowered for real, in a user namespace of a child process: the
+// limits of /proc/sys/user belong to the namespace, and its root may set them.
+void TestFolderWatch::followsPastTheKernelLimit()
+{
+    QFETCH(QString, limit);
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TUNEWREN_INOTIFY_LIMITED"), limit);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral("unshare"),
+        { QStringLiteral("-U"), QStringLiteral("-r"), QStringLiteral("sh"), QStringLiteral("-c"),
+            QStringLiteral("echo 0 > /proc/sys/user/$1 || exit 77; exec \"$2\" \"$3\""),
+            QStringLiteral("sh"), limit, QCoreApplication::applicationFilePath(),
+            QStringLiteral("followsPastTheKernelLimitInside") });
+    if (!child.waitForStarted())
+        QSKIP("unshare cannot be run here");
+    QVERIFY(child.waitForFinished(120000));
+    const QByteArray output = child.readAll();
+    if (child.exitCode() == 77 || output.contains("unshare failed"))
+        QSKIP(qPrintable("no user namespace of our own: " + QString::fromLocal8Bit(output)));
+    QVERIFY2(child.exitCode() == 0, output.constData());
+    QVERIFY2(output.contains("PASS   : TestFolderWatch::followsPastTheKernelLimitInside()"),
+        output.constData());
+}
+
+void TestFolderWatch::followsPastTheKernelLimitInside()
+{
+    if (qEnvironmentVariableIsEmpty("TUNEWREN_INOTIFY_LIMITED"))
+        QSKIP("runs in the child process of followsPastTheKernelLimit");
+    showFolder(QStringLiteral("unwatchable"), 2);
+    auto *watch = m_form->DirectoryListBox1->findChild<FolderWatch *>();
+    QVERIFY(watch);
+    QVERIFY2(watch->polled().contains(m_shown), qPrintable(watch->polled().join(u',')));
+
+    writeFile(QStringLiteral("new.wav"));
+    QTRY_VERIFY_WITH_TIMEOUT(listed().contains(QStringLiteral("new.wav")), 5 * FollowMs);
+    QVERIFY(QFile::remove(shown(fileName(0))));
+    QTRY_VERIFY_WITH_TIMEOUT(!listed().contains(fileName(0)), 5 * FollowMs);
 }
 
 QTEST_MAIN(TestFolderWatch)

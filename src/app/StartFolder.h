@@ -8,8 +8,8 @@ struct StartFolder {
     QString folder; // the folder to show
     QString warning; // ready for the error box; empty when the folder asked for is shown
 
-    /// The process's current folder when it can be read and entered; else the fallback
-    /// below, with a warning that names the current folder (even one since deleted).
+    /// The current folder (see CurrentFolder) when it can be read and entered; else the
+    /// fallback below, with a warning that names the current folder (even one since deleted).
     static StartFolder current();
     /// @p wanted when it can be read and entered; else the home folder, or the root when
     /// the home folder cannot be shown either, with a warning naming @p wanted and why.

@@ -44,6 +44,16 @@ ScratchMount::ScratchMount(const QString &folder, qint64 bytes, Access access)
     m_mounted = true;
 }
 
+int ScratchMount::unmount()
+{
+    if (!m_mounted)
+        return EINVAL;
+    if (::umount2(QFile::encodeName(m_folder).constData(), 0) != 0)
+        return errno;
+    m_mounted = false;
+    return 0;
+}
+
 ScratchMount::~ScratchMount()
 {
     if (m_mounted)

@@ -21,6 +21,9 @@ public:
     bool isMounted() const { return m_mounted; }
     QString path() const { return m_folder; }
     QString whyNot() const { return m_whyNot; }
+    /// Unmounts it now, as the desktop does on ejecting a medium: no lazy detach, so a
+    /// volume still in use stays mounted. 0, or the errno of the refusal (EBUSY).
+    int unmount();
 
 private:
     QString m_folder;

@@ -5,6 +5,7 @@
 #include "platform/browsers/FolderListDelegate.h"
 #include "platform/browsers/FolderWatch.h"
 #include "platform/errors/EInOutError.h"
+#include "platform/files/CurrentFolder.h"
 #include "platform/files/FolderPath.h"
 #include "platform/files/FolderReader.h"
 #include "platform/files/PathKind.h"
@@ -58,7 +59,7 @@ void TDirectoryListBox::setDirectory(const QString &folder)
     const QString target = FolderPath::absolute(folder);
     if (target == m_directory)
         return;
-    const QString previous = FolderPath::current();
+    const CurrentFolder previous = CurrentFolder::read();
     FolderPath::makeCurrent(target);
     try {
         const std::vector<QString> subFolders = FolderReader::subFolders(target);
@@ -66,13 +67,9 @@ void TDirectoryListBox::setDirectory(const QString &folder)
             m_fileList->setDirectory(target);
         showLines(target, subFolders);
     } catch (...) {
-        // Both lists stay where they were, so the process goes back to its folder too.
-        try {
-            FolderPath::makeCurrent(previous);
-        } catch (const EInOutError &) {
-            // The folder left behind has gone meanwhile; the refusal of the new one is
-            // what the user needs to read.
-        }
+        // Both lists stay where they were, so the current folder goes back too.
+        if (!previous.path.isEmpty())
+            CurrentFolder::set(previous.path);
         throw;
     }
     m_directory = target;
@@ -135,7 +132,8 @@ void TDirectoryListBox::refreshKeepingState()
 
 void TDirectoryListBox::rereadKeepingState()
 {
-    FolderPath::makeCurrent(m_directory);
+    // Another program's change is no choice of the user's: the current folder stays where
+    // the user left it, which may be a folder chosen in a location dialog.
     std::vector<QString> subFolders = FolderReader::subFolders(m_directory);
     if (m_fileList)
         m_fileList->rereadKeepingSelection();
@@ -159,6 +157,8 @@ void TDirectoryListBox::openNearestExistingAbove()
 {
     // The folder was removed or renamed by someone else: nothing the user did wrong, so no
     // message, just the closest place that is still there.
+    // The current folder moves with the lists only when it was the folder that went.
+    const CurrentFolder current = CurrentFolder::read();
     QString folder = m_directory;
     do {
         folder = parentOf(folder);
@@ -166,6 +166,8 @@ void TDirectoryListBox::openNearestExistingAbove()
             continue;
         try {
             setDirectory(folder);
+            if (!current.path.isEmpty())
+                CurrentFolder::set(current.path);
             return;
         } catch (const EInOutError &) {
             // Closed to us; one further up may not be.

@@ -20,9 +20,9 @@ public:
 
     /// The open folder (absolute; no trailing "/" except the root).
     QString Directory() const;
-    /// Opens @p folder: it becomes the current folder of the process, the list is rebuilt
-    /// and the linked file list follows. Raises EInOutError when the system refuses; the
-    /// list, the file list and the current folder then stay as they were.
+    /// Opens @p folder: it becomes the program's current folder (see CurrentFolder), the
+    /// list is rebuilt and the linked file list follows. Raises EInOutError when the system
+    /// refuses; the list, the file list and the current folder then stay as they were.
     void setDirectory(const QString &folder);
 
     /// The file list that follows this list's folder (may be null).
@@ -40,7 +40,8 @@ public:
     /// Reads the open folder again for both lists, keeping the highlighted folder, the
     /// selected file (by name) and where each list is scrolled to; a selected file that has
     /// gone leaves nothing selected. Never emits the file list's Click(). When the open
-    /// folder itself has gone, opens the nearest folder above it that still exists.
+    /// folder itself has gone, opens the nearest folder above it that still exists. The
+    /// current folder stays as it is, unless it was the one that went.
     void refreshKeepingState();
 
 Q_SIGNALS:

@@ -131,7 +131,7 @@ void TFileListBox::rereadKeepingSelection()
 {
     if (m_directory.isEmpty())
         return;
-    FolderPath::makeCurrent(m_directory);
+    // Another program's change leaves the current folder where the user put it.
     std::vector<QString> names = FolderReader::files(m_directory, FileMask(m_mask));
     // Most changes in a folder are to files the mask leaves out; those leave the list alone.
     bool unchanged = int(names.size()) == Count();

@@ -43,12 +43,14 @@ public:
     /// The name of item @p index, with every byte kept (see NativeName); not for showing.
     QString Item(int index) const;
 
-    /// Makes the list's folder the current folder, then reads it again. Afterwards nothing is
-    /// selected and the top index is 0. Raises EInOutError; the list then stays as it was.
+    /// Makes the list's folder the program's current folder, then reads it again. Afterwards
+    /// nothing is selected and the top index is 0. Raises EInOutError; the list then stays as it
+    /// was.
     void rereadFolder();
     /// Reads the list's folder again for changes made by others, keeping the selected file
     /// (found by its exact name) and the top index; when the selected file has gone, nothing
-    /// is selected. Never emits Click(). Raises EInOutError; the list then stays as it was.
+    /// is selected. Never emits Click() and leaves the current folder alone. Raises
+    /// EInOutError; the list then stays as it was.
     void rereadKeepingSelection();
     /// Redraws the list at once.
     void repaintNow();

@@ -1,56 +1,59 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/browsers/FolderWatch.h"
 
+#include "platform/browsers/FolderPoller.h"
+#include "platform/files/PathKind.h"
 #include "platform/names/NativeName.h"
-#include "platform/posix/UniqueFd.h"
+
+#include <QSocketNotifier>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
-bool identify(const QString &folder, struct stat &info)
+// The entries of the folder: made, removed, renamed in, out or within, their rights
+// changed; and the folder itself going away, which ends the watch.
+constexpr std::uint32_t NoticesAsked
+    = IN_ATTRIB | IN_MOVE | IN_CREATE | IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+// After these the watch no longer stands for the folder of that path: it was removed,
+// moved elsewhere, or its volume unmounted (the kernel then drops the watch itself).
+constexpr std::uint32_t WatchEnds = IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN_IGNORED;
+
+bool isSameFolder(const PathKind &now, quint64 device, quint64 inode)
 {
-    return ::stat(NativeName::toNative(folder).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+    return now.kind == PathKind::Folder && now.device == device && now.inode == inode;
 }
 
 } // namespace
 
-// The watcher is handed /proc/self/fd/N of a descriptor held on the folder rather than the
-// folder's own path: Qt re-encodes a path as UTF-8, which would watch another folder, or
-// none, when the name holds other bytes. The descriptor also tells which folder is watched
-// once another program has renamed or replaced the one of that path.
-QString FolderWatch::Watched::alias() const
-{
-    return QStringLiteral("/proc/self/fd/%1").arg(folder.get());
-}
-
 FolderWatch::FolderWatch(QObject *parent)
     : QObject(parent)
+    , m_notices(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &FolderWatch::timeUp);
-    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &FolderWatch::noteChange);
+    // Without an instance (the system's limit of them used up) every folder is looked at.
+    if (m_notices.isOpen()) {
+        m_noticeReady = new QSocketNotifier(m_notices.get(), QSocketNotifier::Read, this);
+        connect(m_noticeReady, &QSocketNotifier::activated, this, &FolderWatch::readNotices);
+    }
 }
 
-FolderWatch::~FolderWatch()
-{
-    // The watcher lets go of each alias before its descriptor closes and the number is reused.
-    while (!m_folders.empty())
-        unwatch(m_folders.begin()->first);
-}
+// Closing the instance drops every watch at once.
+FolderWatch::~FolderWatch() = default;
 
 void FolderWatch::watch(const QStringList &folders)
 {
     std::vector<QString> gone;
     for (const auto &[folder, watched] : m_folders) {
-        struct stat info { };
-        const bool same = folders.contains(folder) && identify(folder, info)
-            && quint64(info.st_dev) == watched.device && quint64(info.st_ino) == watched.inode
-            && m_watcher.directories().contains(watched.alias());
+        const bool same = folders.contains(folder) && (watched.descriptor >= 0 || watched.polled)
+            && isSameFolder(PathKind::of(folder), watched.device, watched.inode);
         if (!same)
             gone.push_back(folder);
     }
@@ -60,27 +63,45 @@ void FolderWatch::watch(const QStringList &folders)
     for (const QString &folder : folders) {
         if (m_folders.count(folder))
             continue;
+        const PathKind kind = PathKind::of(folder);
+        if (kind.kind != PathKind::Folder)
+            continue;
         Watched watched;
-        watched.folder = UniqueFd(
-            ::open(NativeName::toNative(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        struct stat info { };
-        if (!watched.folder.isOpen() || ::fstat(watched.folder.get(), &info) != 0)
-            continue;
-        watched.device = quint64(info.st_dev);
-        watched.inode = quint64(info.st_ino);
-        // A folder we may not read, or one past the system's watch limit, simply stays
-        // unwatched: the lists are then as current as they were before.
-        if (!m_watcher.addPath(watched.alias()))
-            continue;
-        m_folders.emplace(folder, std::move(watched));
+        watched.device = kind.device;
+        watched.inode = kind.inode;
+        if (!m_notices.isOpen()) {
+            watched.polled = true;
+        } else {
+            watched.descriptor = ::inotify_add_watch(
+                m_notices.get(), NativeName::toNative(folder).constData(), NoticesAsked);
+            // Past the system's limit of watches the folder is looked at instead; one we may
+            // not read cannot be listed either, and stays as it was.
+            if (watched.descriptor < 0 && errno != ENOSPC && errno != ENOMEM)
+                continue;
+            watched.polled = watched.descriptor < 0;
+        }
+        m_folders.emplace(folder, watched);
     }
+    pollUnwatchable();
 }
 
 QStringList FolderWatch::watched() const
 {
     QStringList folders;
-    for (const auto &entry : m_folders)
-        folders.append(entry.first);
+    for (const auto &[folder, watched] : m_folders) {
+        if (watched.descriptor >= 0 || watched.polled)
+            folders.append(folder);
+    }
+    return folders;
+}
+
+QStringList FolderWatch::polled() const
+{
+    QStringList folders;
+    for (const auto &[folder, watched] : m_folders) {
+        if (watched.polled)
+            folders.append(folder);
+    }
     return folders;
 }
 
@@ -100,9 +121,65 @@ void FolderWatch::unwatch(const QString &folder)
     const auto found = m_folders.find(folder);
     if (found == m_folders.end())
         return;
-    if (m_watcher.directories().contains(found->second.alias()))
-        m_watcher.removePath(found->second.alias());
+    const int descriptor = found->second.descriptor;
     m_folders.erase(found);
+    // Two paths of one folder (a bind mount) share the kernel's watch.
+    const bool shared = std::any_of(m_folders.begin(), m_folders.end(),
+        [descriptor](const auto &entry) { return entry.second.descriptor == descriptor; });
+    if (descriptor >= 0 && !shared)
+        ::inotify_rm_watch(m_notices.get(), descriptor);
+}
+
+void FolderWatch::pollUnwatchable()
+{
+    std::map<QByteArray, FolderPoller::Stamp> looked;
+    for (const auto &[folder, watched] : m_folders) {
+        if (watched.polled) {
+            const QByteArray native = NativeName::toNative(folder);
+            // Taken now, just after the lists read the folder, so that a change made while
+            // the thread is still to look is not taken for the way it always was.
+            looked.emplace(native, FolderPoller::Stamp::of(native));
+        }
+    }
+    if (looked.empty() && !m_poller)
+        return;
+    if (!m_poller) {
+        m_poller = new FolderPoller(this);
+        connect(m_poller, &FolderPoller::changed, this, &FolderWatch::noteChange);
+    }
+    m_poller->poll(std::move(looked));
+}
+
+void FolderWatch::readNotices()
+{
+    bool anything = false;
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+        const ssize_t length = ::read(m_notices.get(), buffer, sizeof buffer);
+        if (length <= 0) {
+            if (length < 0 && errno == EINTR)
+                continue;
+            break;
+        }
+        for (ssize_t at = 0; at < length;) {
+            const auto *notice = reinterpret_cast<const inotify_event *>(buffer + at);
+            at += ssize_t(sizeof(inotify_event) + notice->len);
+            anything = true;
+            if (!(notice->mask & WatchEnds))
+                continue;
+            for (auto &entry : m_folders) {
+                if (entry.second.descriptor != notice->wd)
+                    continue;
+                // A folder moved away would still be watched where it went.
+                if (notice->mask & IN_MOVE_SELF)
+                    ::inotify_rm_watch(m_notices.get(), notice->wd);
+                // The next watch() finds what stands at that path now.
+                entry.second.descriptor = -1;
+            }
+        }
+    }
+    if (anything)
+        noteChange();
 }
 
 void FolderWatch::noteChange()

@@ -4,7 +4,6 @@
 #include "platform/posix/UniqueFd.h"
 
 #include <QElapsedTimer>
-#include <QFileSystemWatcher>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -13,9 +12,16 @@
 #include <functional>
 #include <map>
 
+class FolderPoller;
+class QSocketNotifier;
+
 /// Watches a few folders for entries that other programs add, remove or rename, and says
 /// once that they changed after a burst of changes has settled, or at the latest
 /// LongestWaitMs after the first change of a burst that goes on and on.
+///
+/// The kernel's notices (inotify) watch a folder by its name and hold nothing open in it,
+/// so a volume shown in the lists can still be unmounted. A folder the kernel will not
+/// watch (its limit of watches used up) is looked at about once a second instead.
 class FolderWatch : public QObject {
     Q_OBJECT
 public:
@@ -30,11 +36,13 @@ public:
     ~FolderWatch() override;
 
     /// Watches exactly @p folders (absolute paths, bytes kept as in NativeName); a folder
-    /// that cannot be watched is left out. A folder replaced by another of the same path
+    /// that cannot be looked at is left out. A folder replaced by another of the same path
     /// since the last call is watched anew.
     void watch(const QStringList &folders);
-    /// The folders watched right now.
+    /// The folders watched right now, by notice or by looking.
     QStringList watched() const;
+    /// Those of watched() that are looked at because the kernel would not watch them.
+    QStringList polled() const;
     /// While @p held answers true, a due changed() waits, and goes out once it answers false.
     void setHold(std::function<bool()> held);
     /// Forgets the changes seen so far, as after a re-read that has already shown them.
@@ -47,20 +55,22 @@ Q_SIGNALS:
     void held();
 
 private:
-    /// A folder watched through a descriptor held on it (see the .cpp file for why).
     struct Watched {
-        UniqueFd folder;
+        int descriptor = -1; // the kernel's watch; -1 while looked at, or once it is gone
         quint64 device = 0;
         quint64 inode = 0;
-
-        QString alias() const;
+        bool polled = false;
     };
 
+    void readNotices();
     void noteChange();
     void timeUp();
     void unwatch(const QString &folder);
+    void pollUnwatchable();
 
-    QFileSystemWatcher m_watcher;
+    UniqueFd m_notices;
+    QSocketNotifier *m_noticeReady = nullptr;
+    FolderPoller *m_poller = nullptr;
     std::map<QString, Watched> m_folders;
     std::function<bool()> m_held;
     QTimer m_timer;

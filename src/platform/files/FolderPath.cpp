@@ -2,13 +2,16 @@
 #include "platform/files/FolderPath.h"
 
 #include "platform/errors/EInOutError.h"
+#include "platform/files/CurrentFolder.h"
 #include "platform/names/NativeName.h"
 
 #include <QDir>
 
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 QString FolderPath::absolute(const QString &folder)
@@ -22,8 +25,7 @@ QString FolderPath::absolute(const QString &folder)
 
 QString FolderPath::current()
 {
-    std::unique_ptr<char, decltype(&std::free)> path(::getcwd(nullptr, 0), &std::free);
-    return path ? NativeName::fromNative(QByteArray(path.get())) : QString();
+    return CurrentFolder::read().path;
 }
 
 QString FolderPath::child(const QString &folder, const QString &name)
@@ -61,5 +63,20 @@ void FolderPath::makeCurrent(const QString &folder)
 
 int FolderPath::tryMakeCurrent(const QString &folder)
 {
-    return ::chdir(NativeName::toNative(folder).constData()) == 0 ? 0 : errno;
+    // The checks and the name of a chdir() followed by getcwd(): symbolic links and ".."
+    // resolved by the system, the right to search the folder, a folder and nothing else.
+    const QByteArray wanted = NativeName::toNative(CurrentFolder::resolve(folder));
+    const std::unique_ptr<char, decltype(&std::free)> resolved(
+        ::realpath(wanted.constData(), nullptr), &std::free);
+    if (!resolved)
+        return errno;
+    struct stat status { };
+    if (::stat(resolved.get(), &status) != 0)
+        return errno;
+    if (!S_ISDIR(status.st_mode))
+        return ENOTDIR;
+    if (::faccessat(AT_FDCWD, resolved.get(), X_OK, AT_EACCESS) != 0)
+        return errno;
+    CurrentFolder::set(NativeName::fromNative(QByteArray(resolved.get())));
+    return 0;
 }

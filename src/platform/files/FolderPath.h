@@ -10,8 +10,8 @@ class FolderPath {
 public:
     /// @p folder made absolute against the current folder and cleaned of "." and "..".
     static QString absolute(const QString &folder);
-    /// The process's current folder, its name's bytes kept (see NativeName); empty when the
-    /// system cannot tell it, as for a folder removed meanwhile.
+    /// The program's current folder (see CurrentFolder), its name's bytes kept (see
+    /// NativeName); empty when it cannot be told, as for a folder removed meanwhile.
     static QString current();
     /// The path of entry @p name inside @p folder, with exactly one "/" between them.
     static QString child(const QString &folder, const QString &name);
@@ -19,8 +19,11 @@ public:
     static bool isWithin(const QString &folder, const QString &outer);
     /// Index of the longest of @p outers that holds @p folder, or -1 when none does.
     static int innermostHolding(const QStringList &outers, const QString &folder);
-    /// Makes @p folder the process's current folder; raises EInOutError when refused.
+    /// Makes @p folder the program's current folder; raises EInOutError when refused.
     static void makeCurrent(const QString &folder);
-    /// Makes @p folder the process's current folder: 0, or the errno of the refusal.
+    /// Makes @p folder (relative ones taken against the current folder) the program's
+    /// current folder, once the system agrees it can be entered: 0, or the errno of the
+    /// refusal, the current folder then unchanged. The process's working folder is never
+    /// moved there (see CurrentFolder).
     static int tryMakeCurrent(const QString &folder);
 };

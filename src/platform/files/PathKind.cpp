@@ -10,8 +10,9 @@ PathKind PathKind::of(const QString &path)
 {
     struct stat status { };
     if (::stat(NativeName::toNative(path).constData(), &status) != 0)
-        return { Other, errno };
-    if (S_ISDIR(status.st_mode))
-        return { Folder, 0 };
-    return { S_ISREG(status.st_mode) ? RegularFile : Other, 0 };
+        return { Other, errno, 0, 0 };
+    const Kind kind = S_ISDIR(status.st_mode) ? Folder
+        : S_ISREG(status.st_mode)             ? RegularFile
+                                              : Other;
+    return { kind, 0, quint64(status.st_dev), quint64(status.st_ino) };
 }

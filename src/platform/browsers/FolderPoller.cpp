@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/browsers/FolderPoller.h"
+
+#include "platform/posix/UniqueFd.h"
+#include "platform/threads/Mutex.h"
+#include "platform/threads/MutexLocker.h"
+
+#include <QSocketNotifier>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <thread>
+
+#include <sys/eventfd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+/// What the poller's thread shares with the user-interface thread. The thread holds it too,
+/// so that it may outlive the poller while a look at a hung folder has not come back.
+struct FolderPoller::Shared {
+    Mutex mutex;
+    std::condition_variable_any wake;
+    std::map<QByteArray, Stamp> folders GUARDED_BY(mutex); // with the stamp last seen
+    bool quit GUARDED_BY(mutex) = false;
+    /// Written by the thread once per round that saw a change; made before it starts.
+    UniqueFd news;
+};
+
+FolderPoller::Stamp FolderPoller::Stamp::of(const QByteArray &folder)
+{
+    struct stat status { };
+    if (::stat(folder.constData(), &status) != 0)
+        return { errno, 0, 0, 0, 0, 0, 0 };
+    constexpr qint64 perSecond = 1000000000;
+    return { 0, quint64(status.st_dev), quint64(status.st_ino),
+        qint64(status.st_mtim.tv_sec) * perSecond + status.st_mtim.tv_nsec,
+        qint64(status.st_ctim.tv_sec) * perSecond + status.st_ctim.tv_nsec,
+        quint64(status.st_nlink), qint64(status.st_size) };
+}
+
+FolderPoller::FolderPoller(QObject *parent)
+    : QObject(parent)
+    , m_shared(std::make_shared<Shared>())
+{
+    m_shared->news = UniqueFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (m_shared->news.isOpen()) {
+        m_news = new QSocketNotifier(m_shared->news.get(), QSocketNotifier::Read, this);
+        connect(m_news, &QSocketNotifier::activated, this, &FolderPoller::takeNews);
+    }
+}
+
+FolderPoller::~FolderPoller()
+{
+    {
+        MutexLocker lock(m_shared->mutex);
+        m_shared->quit = true;
+    }
+    m_shared->wake.notify_all();
+}
+
+void FolderPoller::poll(std::map<QByteArray, Stamp> folders)
+{
+    if (!m_news)
+        return; // without a descriptor to hand news over there is nobody to tell
+    const bool any = !folders.empty();
+    {
+        MutexLocker lock(m_shared->mutex);
+        m_shared->folders = std::move(folders);
+    }
+    m_shared->wake.notify_all();
+    if (any && !m_started) {
+        m_started = true;
+        // Not joined: a look at a folder on a share that hangs may take any time, and the
+        // window that closes must not wait for it. The thread quits once it is back.
+        std::thread([shared = m_shared] { run(shared); }).detach();
+    }
+}
+
+void FolderPoller::run(const std::shared_ptr<Shared> &shared)
+{
+    const auto interval = std::chrono::milliseconds(IntervalMs);
+    MutexLocker lock(shared->mutex);
+    while (!shared->quit) {
+        if (shared->folders.empty()) {
+            shared->wake.wait(lock);
+            continue;
+        }
+        shared->wake.wait_for(lock, interval);
+        if (shared->quit)
+            break;
+        const std::map<QByteArray, Stamp> before = shared->folders;
+        lock.unlock();
+        std::map<QByteArray, Stamp> now;
+        for (const auto &entry : before)
+            now.emplace(entry.first, Stamp::of(entry.first));
+        lock.lock();
+        bool changed = false;
+        for (auto &[folder, stamp] : shared->folders) {
+            const auto was = before.find(folder);
+            const auto seen = now.find(folder);
+            // A folder given anew meanwhile is compared against its new stamp next time.
+            if (was == before.end() || seen == now.end() || !(was->second == stamp))
+                continue;
+            if (!(seen->second == stamp)) {
+                stamp = seen->second;
+                changed = true;
+            }
+        }
+        if (changed) {
+            const std::uint64_t one = 1;
+            (void)::write(shared->news.get(), &one, sizeof one);
+        }
+    }
+}
+
+void FolderPoller::takeNews()
+{
+    std::uint64_t count = 0;
+    (void)::read(m_shared->news.get(), &count, sizeof count);
+    Q_EMIT changed();
+}
