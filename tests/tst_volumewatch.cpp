@@ -3,6 +3,8 @@
 #include "platform/browsers/DirectoryListBox.h"
 #include "platform/browsers/DriveComboBox.h"
 #include "platform/browsers/FileListBox.h"
+#include "platform/files/FolderPath.h"
+#include "platform/forms/BitBtn.h"
 #include "platform/volumes/MountTable.h"
 #include "platform/volumes/MountWatcher.h"
 #include "platform/volumes/Volume.h"
@@ -87,7 +89,7 @@ private Q_SLOTS:
     void mountedVolumeComesAndGoesLeavingTheSelection();
     void removedSelectedVolumeGivesWayToTheHomeFolder();
     void openListIsRefreshedOnceClosed();
-    void locationDialogFollowsToo();
+    void locationDialogKeepsItsFolder();
 
     void vanishedSelectionOpensHome_data();
     void vanishedSelectionOpensHome();
@@ -238,7 +240,7 @@ void VolumeWatchTest::removedSelectedVolumeGivesWayToTheHomeFolder()
     QCOMPARE(browser.files->Directory(), m_home);
     QCOMPARE(browser.files->Item(0), QStringLiteral("at home.wav"));
     QCOMPARE(browser.drives->Drive(), volumeHolding(m_home));
-    QCOMPARE(QDir::currentPath(), m_home);
+    QCOMPARE(FolderPath::current(), m_home);
 }
 
 void VolumeWatchTest::openListIsRefreshedOnceClosed()
@@ -267,22 +269,40 @@ void VolumeWatchTest::openListIsRefreshedOnceClosed()
     QCOMPARE(browser.drives->Drive(), volumeHolding(m_home));
 }
 
-void VolumeWatchTest::locationDialogFollowsToo()
+// The destination is the user's choice: the dialog never moves it, and says at OK that the
+// folder chosen has gone rather than copy into whatever stands at its path now.
+void VolumeWatchTest::locationDialogKeepsItsFolder()
 {
     if (!m_whyNoMounts.isEmpty())
         QSKIP(qPrintable(m_whyNoMounts));
     QVERIFY(QDir::setCurrent(m_env->path()));
     TMoveForm form(nullptr);
+    form.setWindowTitle(QStringLiteral("Copy"));
     auto stick = mountStick();
     QVERIFY(stick->isMounted());
     QTRY_VERIFY_WITH_TIMEOUT(form.DriveComboBox1->findData(stick->path()) >= 0, kAppears);
     form.DirectoryListBox1->setDirectory(stick->path());
     QCOMPARE(form.DriveComboBox1->Drive(), stick->path());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(form.destinationIsThere());
 
     stick.reset();
 
-    QTRY_COMPARE_WITH_TIMEOUT(form.DirectoryListBox1->Directory(), m_home, kAppears);
-    QCOMPARE(form.DriveComboBox1->Drive(), volumeHolding(m_home));
+    QTRY_VERIFY_WITH_TIMEOUT(form.DriveComboBox1->findData(m_env->path() + "/stick") < 0, kAppears);
+    QCOMPARE(form.DirectoryListBox1->Directory(), m_env->path() + "/stick");
+    QCOMPARE(form.DriveComboBox1->Drive(), QString());
+    QVERIFY(!form.destinationIsThere());
+    ModalAnswerer answerer;
+    answerer.answerButton(QStringLiteral("OK"));
+    form.BitBtn1->click();
+    QVERIFY(answerer.waitAllAnswered());
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen().first().text,
+        m_env->path() + QStringLiteral("/stick is no longer there; nothing was copied."));
+    QVERIFY(form.isVisible());
+    QCOMPARE(form.ModalResult(), int(mrNone));
+    QCOMPARE(form.DirectoryListBox1->Directory(), m_env->path() + "/stick");
 }
 
 void VolumeWatchTest::vanishedSelectionOpensHome_data()

@@ -6,6 +6,8 @@
 #include "platform/controls/RzPanel.h"
 #include "platform/files/FolderPath.h"
 #include "platform/forms/BitBtn.h"
+#include "platform/forms/MessageDialog.h"
+#include "platform/names/NativeName.h"
 
 #include <QLabel>
 
@@ -57,4 +59,30 @@ TMoveForm::TMoveForm(QWidget *owner)
     DriveComboBox1->selectDriveOf(current);
     DirectoryListBox1->setDirectory(current);
     DriveComboBox1->setDirList(DirectoryListBox1);
+    // The destination is the user's to choose: a volume that goes away leaves its folder
+    // shown here, and OK then says so instead of using another folder.
+    DriveComboBox1->setKeepsFolderWhenVolumeGoes(true);
+    m_chosen = PathKind::of(DirectoryListBox1->Directory());
+    connect(DirectoryListBox1, &TDirectoryListBox::Change, this,
+        [this] { m_chosen = PathKind::of(DirectoryListBox1->Directory()); });
+    BitBtn1->OnClick = [this] { BitBtn1Click(); };
+}
+
+bool TMoveForm::destinationIsThere() const
+{
+    return PathKind::of(DirectoryListBox1->Directory()).isSameAs(m_chosen);
+}
+
+void TMoveForm::BitBtn1Click()
+{
+    if (destinationIsThere())
+        return;
+    // Another folder under the same name (the empty mount point of an unmounted volume) is
+    // not the one chosen either.
+    setModalResult(mrNone);
+    const bool copying = windowTitle() == QStringLiteral("Copy");
+    MessageDlg(QStringLiteral("%1 is no longer there; nothing was %2.")
+                   .arg(NativeName::forDisplay(DirectoryListBox1->Directory()),
+                       copying ? QStringLiteral("copied") : QStringLiteral("moved")),
+        mtError, this);
 }

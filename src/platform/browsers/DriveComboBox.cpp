@@ -84,7 +84,7 @@ void TDriveComboBox::refreshVolumes()
     forgetVanishedVolumes();
     m_selected = chosen.isEmpty() ? -1 : findData(chosen);
     setCurrentIndex(m_selected);
-    if (!chosen.isEmpty() && m_selected < 0)
+    if (!chosen.isEmpty() && m_selected < 0 && !m_keepFolder)
         openHomeFolder();
 }
 

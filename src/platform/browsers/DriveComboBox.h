@@ -24,10 +24,14 @@ public:
 
     /// Mount point of the selected volume; empty when none is selected.
     QString Drive() const;
+    /// With @p keep, the folder list stays on its folder when the volume holding it goes
+    /// away, and nothing is selected; without (the default), it goes to the home folder.
+    void setKeepsFolderWhenVolumeGoes(bool keep) { m_keepFolder = keep; }
     /// Selects the volume that holds @p folder without moving the folder list.
     void selectDriveOf(const QString &folder);
     /// Reads the mount table again (never touches a medium). The selected volume stays
-    /// selected; when it is gone, the folder list goes to the home folder. While the list
+    /// selected; when it is gone, the folder list goes to the home folder (but see
+    /// setKeepsFolderWhenVolumeGoes()). While the list
     /// is open, the entries change only once it has closed.
     void refreshVolumes();
 
@@ -54,4 +58,5 @@ private:
     /// Each entry's mount point, text and picture, to tell whether a refresh changes any.
     QStringList m_shownEntries;
     bool m_refreshWhenClosed = false;
+    bool m_keepFolder = false;
 };
