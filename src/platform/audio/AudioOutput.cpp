@@ -30,6 +30,9 @@ constexpr int kWantedChannels = 2;
 // 512 frames is 11.6 ms at 44.1 kHz: the longest a new play waits for the device, and
 // the longest silence between two passes of a loop.
 constexpr Uint16 kWantedPeriod = 512;
+// How long the end of the program waits for the decoder thread, which is idle but for a
+// file it may be closing.
+constexpr std::chrono::seconds kDecoderEndWait { 1 };
 
 [[noreturn]] void noSoundDevice()
 {
@@ -59,10 +62,16 @@ AudioOutput::~AudioOutput()
         m_keeperWake.notify_all();
         m_keeper.join();
     }
+    MutexLocker lock(m_deviceMutex);
     if (m_decoder.joinable()) {
         m_quit.store(true);
         wakeDecoder();
-        m_decoder.join();
+        // It may be closing a file on a file system that stopped answering: the program
+        // ends without it then, and the system closes what is left.
+        if (m_decoderEnded.wait_for(kDecoderEndWait) == std::future_status::ready)
+            m_decoder.join();
+        else
+            m_decoder.detach();
     }
     // Its owner, the application object, may be gone already; the members close the rest.
     delete m_endedNotifier.data();
@@ -264,10 +273,31 @@ void AudioOutput::openDevice()
     // It runs from now on, silent while nothing plays.
     SdlLibrary::get().SDL_PauseAudioDevice(m_device.get(), 0);
     if (!m_decoder.joinable())
-        m_decoder = std::thread([this, wake = m_wakeOwner.get()] {
-            decoderLoop(wake);
+        startDecoder();
+}
+
+void AudioOutput::startDecoder()
+{
+    auto retired = std::make_shared<std::atomic<bool>>(false);
+    std::promise<void> ended;
+    m_decoderEnded = ended.get_future();
+    m_decoderRetired = retired;
+    m_decoder = std::thread(
+        [this, wake = m_wakeOwner.get(), retired, ended = std::move(ended)]() mutable {
+            decoderLoop(wake, *retired);
             SdlLibrary::get().SDL_TLSCleanup();
+            ended.set_value();
         });
+}
+
+void AudioOutput::retireDecoder()
+{
+    MutexLocker lock(m_deviceMutex);
+    if (!m_decoder.joinable())
+        return;
+    m_decoderRetired->store(true);
+    m_decoder.detach();
+    startDecoder();
 }
 
 void AudioOutput::watchForEndedPlays()
@@ -312,13 +342,20 @@ void AudioOutput::attach(const std::shared_ptr<AudioSource> &source)
 
 void AudioOutput::detach(const std::shared_ptr<AudioSource> &source)
 {
-    source->close(*this);
+    const bool reading = source->close(*this);
     {
         DeviceLock lock(*this);
         m_active.erase(std::remove(m_active.begin(), m_active.end(), source.get()), m_active.end());
     }
-    MutexLocker lock(m_sourcesMutex);
-    m_sources.erase(std::remove(m_sources.begin(), m_sources.end(), source), m_sources.end());
+    {
+        MutexLocker lock(m_sourcesMutex);
+        m_sources.erase(std::remove(m_sources.begin(), m_sources.end(), source), m_sources.end());
+        m_leaving.push_back(source);
+    }
+    // The read may never return: the next file must not wait behind it.
+    if (reading)
+        retireDecoder();
+    wakeDecoder();
 }
 
 void AudioOutput::wakeDecoder()
@@ -381,16 +418,45 @@ void AudioOutput::mix(float *out, std::size_t frames)
     }
 }
 
-void AudioOutput::decoderLoop(SDL_sem *wake)
+void AudioOutput::decoderLoop(SDL_sem *wake, const std::atomic<bool> &retired)
 {
     std::vector<std::shared_ptr<AudioSource>> sources;
-    while (SdlLibrary::get().SDL_SemWait(wake) == 0 && !m_quit.load()) {
+    while (SdlLibrary::get().SDL_SemWait(wake) == 0) {
+        if (retired.load()) {
+            // The wake-up was meant for the decoder that took over.
+            SdlLibrary::get().SDL_SemPost(wake);
+            return;
+        }
+        if (!serviceLeaving(retired) || m_quit.load())
+            return;
         {
             MutexLocker lock(m_sourcesMutex);
             sources = m_sources;
         }
-        for (const auto &source : sources)
+        for (const auto &source : sources) {
             source->service();
+            // Retired while in a read that took long: the sources are the new decoder's.
+            if (retired.load())
+                return;
+        }
         sources.clear();
     }
+}
+
+bool AudioOutput::serviceLeaving(const std::atomic<bool> &retired)
+{
+    std::vector<std::shared_ptr<AudioSource>> leaving;
+    {
+        MutexLocker lock(m_sourcesMutex);
+        leaving.swap(m_leaving);
+    }
+    // Closes their files, here rather than on the user-interface thread: a close can
+    // block on a stuck file system as a read does. The last reference may go here too.
+    for (auto &source : leaving) {
+        source->service();
+        source.reset();
+        if (retired.load())
+            return false;
+    }
+    return true;
 }

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <future>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -69,7 +70,10 @@ public:
 
     /// Hands @p source to the callback and the decoder thread.
     void attach(const std::shared_ptr<AudioSource> &source) EXCLUDES(m_deviceMutex, this);
-    /// Closes @p source (AudioSource::close) and takes it back from both.
+    /// Closes @p source (AudioSource::close) and takes it back from both. Never waits for
+    /// its file: the decoder thread closes it. When the decoder is stuck reading it (a
+    /// file system that stopped answering), that thread is left to finish on its own and a
+    /// new one decodes the next file.
     void detach(const std::shared_ptr<AudioSource> &source) EXCLUDES(m_deviceMutex, this);
 
     void lockDevice() override ACQUIRE();
@@ -84,7 +88,10 @@ private:
     // Tells the analysis what SDL guarantees: the callback runs under the device's lock.
     void calledBySdl() const ASSERT_CAPABILITY(this) { }
     void mix(float *out, std::size_t frames) REQUIRES(this);
-    void decoderLoop(SDL_sem *wake);
+    void decoderLoop(SDL_sem *wake, const std::atomic<bool> &retired);
+    void startDecoder() REQUIRES(m_deviceMutex);
+    void retireDecoder() EXCLUDES(m_deviceMutex);
+    bool serviceLeaving(const std::atomic<bool> &retired) EXCLUDES(m_sourcesMutex);
     void keeperLoop() EXCLUDES(m_deviceMutex);
     void startKeeper();
     void openDevice() REQUIRES(m_deviceMutex);
@@ -129,6 +136,8 @@ private:
     // The decoder thread's view.
     Mutex m_sourcesMutex;
     std::vector<std::shared_ptr<AudioSource>> m_sources GUARDED_BY(m_sourcesMutex);
+    // Detached sources whose file the decoder is to close.
+    std::vector<std::shared_ptr<AudioSource>> m_leaving GUARDED_BY(m_sourcesMutex);
 
     std::condition_variable_any m_keeperWake;
     bool m_openRequested GUARDED_BY(m_deviceMutex) = false;
@@ -143,8 +152,12 @@ private:
     SDL_AudioSpec m_deviceFormat GUARDED_BY(m_deviceMutex) {};
 
     std::atomic<bool> m_quit { false };
-    // Started with the first device, by whichever thread opens it; joined at the end.
+    // Started with the first device, by whichever thread opens it; joined at the end, if
+    // it ends in time. A decoder stuck in a read is retired: its flag is set, its thread
+    // detached and a new one started; it ends once its read returns.
     std::thread m_decoder GUARDED_BY(m_deviceMutex);
+    std::shared_ptr<std::atomic<bool>> m_decoderRetired GUARDED_BY(m_deviceMutex);
+    std::future<void> m_decoderEnded GUARDED_BY(m_deviceMutex);
     // User-interface thread only.
     std::thread m_keeper;
 };

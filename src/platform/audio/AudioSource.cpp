@@ -4,6 +4,7 @@
 #include "platform/audio/AudioRing.h"
 #include "platform/audio/DeviceAccess.h"
 #include "platform/audio/DeviceLock.h"
+#include "platform/audio/HeldTurn.h"
 #include "platform/audio/LibraryMessage.h"
 #include "platform/audio/SdlLibrary.h"
 #include "platform/audio/WavStream.h"
@@ -41,9 +42,10 @@ AudioSource::AudioSource(std::unique_ptr<WavStream> stream, NoticeSink sink, Not
     , m_frames(stream->frames())
     , m_fileRate(stream->sampleRate())
     , m_fileChannels(stream->channels())
-    , m_stream(std::move(stream))
+    , m_path(stream->path())
     , m_sink(std::move(sink))
     , m_passSink(std::move(passSink))
+    , m_stream(std::move(stream))
 {
 }
 
@@ -52,6 +54,20 @@ AudioSource::~AudioSource() = default;
 void AudioSource::prepare(const SDL_AudioSpec &device, const QString &fileName)
 {
     MutexLocker lock(m_mutex);
+    waitForTurn(lock);
+    HeldTurn turn(m_turn);
+    prepareFormat(device, fileName);
+}
+
+void AudioSource::waitForTurn(MutexLocker &lock)
+{
+    // Only for a play of this very file, which the decoder is reading: on a working disk
+    // that is one block.
+    m_turnFree.wait(lock, [this]() NO_THREAD_SAFETY_ANALYSIS { return !m_decoding; });
+}
+
+void AudioSource::prepareFormat(const SDL_AudioSpec &device, const QString &fileName)
+{
     if (m_ring && sameFormat(device, m_deviceFormat))
         return;
     SdlAudioStream converter;
@@ -77,12 +93,31 @@ void AudioSource::prepare(const SDL_AudioSpec &device, const QString &fileName)
     m_decodeDone.store(false, std::memory_order_relaxed);
 }
 
+bool AudioSource::reopen()
+{
+    std::unique_ptr<WavStream> stream;
+    try {
+        stream = WavStream::open(m_path);
+    } catch (const EMCIDeviceError &) {
+        return false; // a play refused after a successful open raises nothing
+    }
+    // The converter and the buffers were made for the file as it was first opened.
+    if (stream->sampleRate() != m_fileRate || stream->channels() != m_fileChannels)
+        return false;
+    m_stream = std::move(stream);
+    return true;
+}
+
 void AudioSource::play(DeviceAccess &output)
 {
+    MutexLocker lock(m_mutex);
+    postDueEnds();
+    if (m_closed)
+        return;
+    waitForTurn(lock);
     {
-        MutexLocker lock(m_mutex);
-        postDueEnds();
-        if (!m_stream || m_exhausted)
+        HeldTurn turn(m_turn);
+        if (m_exhausted)
             return; // a file that gave nothing from its start would only end again at once
         if (m_state.load(std::memory_order_acquire) == State::Playing) {
             // The play under way goes on, now on behalf of this one; the one it
@@ -90,28 +125,28 @@ void AudioSource::play(DeviceAccess &output)
             postNotice();
             return;
         }
-    }
-    // From here on only this thread could start a play, so the state stays as it was.
-    if (m_frames <= 0)
-        return;
-    try {
-        prepare(
-            output.deviceFormat(), QString()); // a no-op unless the device changed since the open
-    } catch (const EMCIDeviceError &) {
-        return; // a play refused after a successful open raises nothing
-    }
-    MutexLocker lock(m_mutex);
-    sf_count_t from
-        = m_state.load(std::memory_order_acquire) == State::Ended ? m_frames : m_stoppedFrame;
-    if (from >= m_frames)
-        from = 0;
-    if (!restartAt(from))
-        return;
-    // Half the ring (0.19 s at 44.1 kHz), read here in well under a millisecond: the
-    // callback then has sound for many periods even when a busy machine is slow to run
-    // the decoder thread, which fills the rest.
-    decode(m_ring->capacity() / 2);
-    {
+        // From here on only this thread could start a play, so the state stays as it was.
+        if (m_frames <= 0)
+            return;
+        // The end of the last play let go of the file.
+        if (!m_stream && !reopen())
+            return;
+        try {
+            // A no-op unless the device changed since the open.
+            prepareFormat(output.deviceFormat(), QString());
+        } catch (const EMCIDeviceError &) {
+            return; // a play refused after a successful open raises nothing
+        }
+        sf_count_t from
+            = m_state.load(std::memory_order_acquire) == State::Ended ? m_frames : m_stoppedFrame;
+        if (from >= m_frames)
+            from = 0;
+        if (!restartAt(from))
+            return;
+        // Half the ring (0.19 s at 44.1 kHz), read here in well under a millisecond: the
+        // callback then has sound for many periods even when a busy machine is slow to run
+        // the decoder thread, which fills the rest.
+        decode(m_ring->capacity() / 2, false);
         DeviceLock deviceLock(output);
         m_startFrame = from;
         m_consumed.store(0, std::memory_order_relaxed);
@@ -144,7 +179,7 @@ void AudioSource::rewind(DeviceAccess &output)
     m_state.store(State::Stopped, std::memory_order_release); // also from the end of a play
 }
 
-void AudioSource::close(DeviceAccess &output)
+bool AudioSource::close(DeviceAccess &output)
 {
     MutexLocker lock(m_mutex);
     bool wasPlaying = false;
@@ -160,7 +195,11 @@ void AudioSource::close(DeviceAccess &output)
         postNotice();
     m_sink = nullptr;
     m_passSink = nullptr;
-    m_stream.reset(); // the file is closed now, not when the last reference goes
+    m_closed = true;
+    m_abandoned.store(true, std::memory_order_relaxed);
+    // The file is not closed here: closing a descriptor can block on a stuck file system
+    // too. The decoder closes it.
+    return m_decoding;
 }
 
 qint32 AudioSource::positionMs() const
@@ -192,9 +231,37 @@ void AudioSource::postEndedPlays()
 
 void AudioSource::service()
 {
+    // Closed after the lock is let go, on this thread.
+    std::unique_ptr<WavStream> finished;
     MutexLocker lock(m_mutex);
-    if (m_stream && m_ring && m_state.load(std::memory_order_acquire) == State::Playing)
-        decode(m_ring->capacity());
+    if (m_decoding)
+        return; // another decoder thread reads it (one that was stuck, say)
+    {
+        HeldTurn turn(m_turn);
+        finished = takeFinishedFile();
+        if (finished || !m_stream || !m_ring
+            || m_state.load(std::memory_order_acquire) != State::Playing)
+            return;
+    }
+    m_decoding = true;
+    lock.unlock();
+    {
+        // The decoding flag, set above under the lock, gives this thread the turn.
+        HeldTurn turn(m_turn);
+        decode(m_ring->capacity(), true);
+    }
+    lock.lock();
+    m_decoding = false;
+    m_turnFree.notify_all();
+    HeldTurn turn(m_turn);
+    finished = takeFinishedFile();
+}
+
+std::unique_ptr<WavStream> AudioSource::takeFinishedFile()
+{
+    if (m_closed || m_state.load(std::memory_order_acquire) == State::Ended)
+        return std::move(m_stream);
+    return nullptr;
 }
 
 std::size_t AudioSource::render(float *out, std::size_t frames, Wants *wants)
@@ -256,6 +323,7 @@ void AudioSource::endPlay(Wants *wants)
     m_state.store(State::Ended, std::memory_order_release);
     m_endCount.fetch_add(1, std::memory_order_release);
     wants->notice = true;
+    wants->decoding = true; // to let go of the file
 }
 
 sf_count_t AudioSource::playingFrame() const
@@ -331,11 +399,16 @@ bool AudioSource::wrapToStart()
     return true;
 }
 
-std::size_t AudioSource::decode(std::size_t deviceFrames)
+std::size_t AudioSource::decode(std::size_t deviceFrames, bool whilePlaying)
 {
     const std::size_t deviceFrameBytes = std::size_t(m_deviceFormat.channels) * sizeof(float);
     std::size_t added = 0;
     while (added < deviceFrames && !m_decodeDone.load(std::memory_order_relaxed)) {
+        // A play stopped or closed meanwhile needs no more of the file: every block read
+        // for nothing is one more chance to block on a stuck file system.
+        if (m_abandoned.load(std::memory_order_relaxed)
+            || (whilePlaying && m_state.load(std::memory_order_acquire) != State::Playing))
+            break;
         std::size_t room = 0;
         float *target = m_ring->writeSpan(&room);
         room = std::min(room, deviceFrames - added);

@@ -1,17 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/audio/DecodeTurn.h"
 #include "platform/audio/PassBoundaries.h"
 #include "platform/audio/SdlHandles.h"
 #include "platform/threads/Mutex.h"
 #include "platform/threads/ThreadSafety.h"
 
+#include <QString>
 #include <QtGlobal>
 
 #include <SDL_audio.h>
 #include <sndfile.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -19,6 +22,7 @@
 
 class AudioRing;
 class DeviceAccess;
+class MutexLocker;
 class WavStream;
 
 /// One open WAV file on the output device: its decoder pipeline and its play state.
@@ -27,9 +31,15 @@ class WavStream;
 /// posts the notices; the output's decoder thread (service()) reads the file, converts it
 /// to the device's format and fills the ring; the audio callback (render()) only copies
 /// from the ring.
-/// The UI thread and the decoder share the file under m_mutex; the callback shares the
-/// ring and the state with both through atomics, and the state changes only while the
-/// UI thread holds the device lock, so the callback never sees a half-made change.
+/// The file is never read, sought in or closed under m_mutex: the decoder takes the file
+/// (the decode turn) under the mutex, lets go of the mutex while it reads, and gives the
+/// turn back under it. So a read that blocks on a stuck file system (a dead network
+/// mount, a card that stopped answering) holds up neither a stop nor a close: they only
+/// change the state and leave the file to the decoder, which closes it once the read
+/// returns. The user-interface thread reads the file only for a play of its own (a file on
+/// a working disk), and waits for the turn to do it. The callback shares the ring and the
+/// state with both through atomics, and the state changes only while the UI thread holds
+/// the device lock, so the callback never sees a half-made change.
 /// Lock order: m_mutex, then the device lock. The callback takes neither.
 ///
 /// A looping play never ends between passes: the decoder wraps the file to its start
@@ -56,7 +66,9 @@ public:
     void prepare(const SDL_AudioSpec &device, const QString &fileName) EXCLUDES(m_mutex);
     /// Plays from the current position to the end (from the start when at the end).
     /// A play under way goes on and the one it replaces is notified as cut short. A file
-    /// without frames, or one that cannot seek, is not played and sends no notice.
+    /// without frames, or one that cannot seek, is not played and sends no notice. The
+    /// file let go of at the end of the last play is opened again; waits while the decoder
+    /// reads this file.
     void play(DeviceAccess &output) EXCLUDES(m_mutex);
     /// Stops a play under way, keeping the position; its notice follows.
     void stop(DeviceAccess &output) EXCLUDES(m_mutex);
@@ -66,8 +78,10 @@ public:
     /// under way takes it at its next end.
     void setLooping(bool looping) { m_looping.store(looping, std::memory_order_release); }
     /// Ends for good: a play under way is cut short (and notified), notices not yet sent
-    /// are sent, the file is closed and no notice is posted after this returns.
-    void close(DeviceAccess &output) EXCLUDES(m_mutex);
+    /// are sent and no notice is posted after this returns. Never waits for the file: the
+    /// next service() closes it, or the one under way once its read returns. Returns
+    /// whether the decoder is reading this file now (and may be stuck in the read).
+    bool close(DeviceAccess &output) EXCLUDES(m_mutex);
 
     /// Posts the notices of passes and plays the callback has seen to their end.
     void postEndedPlays() EXCLUDES(m_mutex);
@@ -80,7 +94,10 @@ public:
 
     // Decoder thread.
 
-    /// Tops the ring up while a play is under way.
+    /// Tops the ring up while a play is under way; closes the file once the source is
+    /// closed or its play has ended (a one-shot play has no more use for it, and an open
+    /// file keeps a card or a stick from being unmounted). Returns at once when another
+    /// thread reads this file.
     void service() EXCLUDES(m_mutex);
 
     // Audio callback, under the device lock.
@@ -100,10 +117,15 @@ private:
 
     sf_count_t playingFrame() const;
     AudioRing &ringWhilePlaying();
-    bool restartAt(sf_count_t frame) REQUIRES(m_mutex);
-    std::size_t decode(std::size_t deviceFrames) REQUIRES(m_mutex);
-    Read readFile(float *target, sf_count_t frames, sf_count_t *got) REQUIRES(m_mutex);
-    bool wrapToStart() REQUIRES(m_mutex);
+    void waitForTurn(MutexLocker &lock) REQUIRES(m_mutex);
+    void prepareFormat(const SDL_AudioSpec &device, const QString &fileName)
+        REQUIRES(m_mutex, m_turn);
+    bool reopen() REQUIRES(m_mutex, m_turn);
+    std::unique_ptr<WavStream> takeFinishedFile() REQUIRES(m_mutex, m_turn);
+    bool restartAt(sf_count_t frame) REQUIRES(m_turn);
+    std::size_t decode(std::size_t deviceFrames, bool whilePlaying) REQUIRES(m_turn);
+    Read readFile(float *target, sf_count_t frames, sf_count_t *got) REQUIRES(m_turn);
+    bool wrapToStart() REQUIRES(m_turn);
     void endPlay(Wants *wants);
     void postDueEnds() REQUIRES(m_mutex);
     void postNotice() REQUIRES(m_mutex);
@@ -114,29 +136,43 @@ private:
     const int m_fileRate;
     const int m_fileChannels;
 
-    // Shared with the decoder thread.
+    // Where the file was opened, to open it again for a play after it was let go of.
+    const QString m_path;
+
+    // Shared by the user-interface thread and the decoder threads.
     Mutex m_mutex;
-    std::unique_ptr<WavStream> m_stream GUARDED_BY(m_mutex);
+    // Held by a decoder thread while it reads this file without m_mutex.
+    bool m_decoding GUARDED_BY(m_mutex) = false;
+    // The turn is free again (m_decoding went false).
+    std::condition_variable_any m_turnFree;
+    bool m_closed GUARDED_BY(m_mutex) = false;
     NoticeSink m_sink GUARDED_BY(m_mutex);
     NoticeSink m_passSink GUARDED_BY(m_mutex);
-    // Null when the file already is in the device's format.
-    SdlAudioStream m_converter GUARDED_BY(m_mutex);
-    std::vector<float> m_decodeBuffer GUARDED_BY(m_mutex);
-    bool m_flushed GUARDED_BY(m_mutex) = false; // the converter has been told the file's end
     quint32 m_endsPosted GUARDED_BY(m_mutex) = 0;
     quint32 m_passesPosted GUARDED_BY(m_mutex) = 0;
+    // Set on close, so that a decoder that reads on stops at its next block.
+    std::atomic<bool> m_abandoned { false };
+
+    // The file and the writing side of the ring: used by whoever has the decode turn.
+    DecodeTurn m_turn;
+    // Null once the source is closed, or once its last play has ended.
+    std::unique_ptr<WavStream> m_stream GUARDED_BY(m_turn);
+    // Null when the file already is in the device's format.
+    SdlAudioStream m_converter GUARDED_BY(m_turn);
+    std::vector<float> m_decodeBuffer GUARDED_BY(m_turn);
+    bool m_flushed GUARDED_BY(m_turn) = false; // the converter has been told the file's end
     // The file frame the pass being decoded started from.
-    sf_count_t m_passFrom GUARDED_BY(m_mutex) = 0;
+    sf_count_t m_passFrom GUARDED_BY(m_turn) = 0;
     // File frames read in the pass being decoded.
-    sf_count_t m_passRead GUARDED_BY(m_mutex) = 0;
-    quint64 m_fedFrames GUARDED_BY(m_mutex) = 0; // file frames read in this play, all passes
-    quint64 m_committed GUARDED_BY(m_mutex) = 0; // device frames put into the ring in this play
+    sf_count_t m_passRead GUARDED_BY(m_turn) = 0;
+    quint64 m_fedFrames GUARDED_BY(m_turn) = 0; // file frames read in this play, all passes
+    quint64 m_committed GUARDED_BY(m_turn) = 0; // device frames put into the ring in this play
     // A pass from the start gave nothing: the file is unreadable.
-    bool m_exhausted GUARDED_BY(m_mutex) = false;
+    bool m_exhausted GUARDED_BY(m_turn) = false;
     // Set by prepare() on the user-interface thread, only while no play is under way.
-    SDL_AudioSpec m_deviceFormat GUARDED_BY(m_mutex) {};
+    SDL_AudioSpec m_deviceFormat GUARDED_BY(m_turn) {};
     // The same, and shared with the callback too: see ringWhilePlaying().
-    std::unique_ptr<AudioRing> m_ring GUARDED_BY(m_mutex);
+    std::unique_ptr<AudioRing> m_ring GUARDED_BY(m_turn);
 
     // User-interface thread only.
     int m_deviceRate = 0; // m_deviceFormat's, for the position without a lock

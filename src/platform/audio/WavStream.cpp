@@ -80,10 +80,11 @@ QString majorFormatName(int format)
 
 } // namespace
 
-WavStream::WavStream(int fd, SNDFILE *file, const SF_INFO &info)
+WavStream::WavStream(const QString &path, int fd, SNDFILE *file, const SF_INFO &info)
     : m_fd(fd)
     , m_file(file, SndfileLibrary::get().sf_close)
     , m_info(info)
+    , m_path(path)
 {
 }
 
@@ -152,7 +153,7 @@ std::unique_ptr<WavStream> WavStream::open(const QString &path)
     if (info.frames < 0)
         info.frames = 0;
 
-    return std::unique_ptr<WavStream>(new WavStream(fd.release(), owner.release(), info));
+    return std::unique_ptr<WavStream>(new WavStream(path, fd.release(), owner.release(), info));
 }
 
 qint32 WavStream::framesToMs(sf_count_t frames) const

@@ -27,6 +27,8 @@ public:
     sf_count_t frames() const { return m_info.frames; }
     int sampleRate() const { return m_info.samplerate; }
     int channels() const { return m_info.channels; }
+    /// The path it was opened by.
+    const QString &path() const { return m_path; }
     /// libsndfile's format word (major format and encoding).
     int format() const { return m_info.format; }
     /// The length in milliseconds, clamped to a signed 32-bit number.
@@ -42,7 +44,7 @@ public:
     bool seek(sf_count_t frame);
 
 private:
-    WavStream(int fd, SNDFILE *file, const SF_INFO &info);
+    WavStream(const QString &path, int fd, SNDFILE *file, const SF_INFO &info);
     bool reopenAtStart();
 
     // Declared in this order so that the SNDFILE is closed before its descriptor.
@@ -50,4 +52,5 @@ private:
     std::unique_ptr<SNDFILE, decltype(&sf_close)> m_file;
     SF_INFO m_info;
     sf_count_t m_position = 0; // the next frame read() gives
+    QString m_path;
 };
