@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+/// A folder of a test shown on another folder through tests/stallfs, a file system whose
+/// reads stop answering once they reach @p stallOffset bytes into a file, as a dead network
+/// mount or a hung card does, until release(). Files that end before the offset read as
+/// usual. The mount lives in a mount namespace private to the test process (tests run as
+/// root), so it never shows outside it; the destructor lets the reads go and unmounts.
+/// isMounted() says whether it worked and whyNot() why it did not.
+class StallingMount {
+public:
+    StallingMount(const QString &source, const QString &mountPoint, qint64 stallOffset);
+    ~StallingMount();
+    StallingMount(const StallingMount &) = delete;
+    StallingMount &operator=(const StallingMount &) = delete;
+
+    bool isMounted() const { return m_mounted; }
+    QString whyNot() const { return m_whyNot; }
+    /// @p name as seen through the mount.
+    QString path(const QString &name) const;
+    /// Whether a read has reached the offset and waits (or waited before release()).
+    bool readBlocked() const;
+    /// The file that exists once a read has blocked, for a program the test runs.
+    QString blockedMarker() const;
+    /// Lets every read go on, those waiting and those to come.
+    void release();
+
+private:
+    bool mountShows() const;
+
+    QString m_mountPoint;
+    QTemporaryDir m_control;
+    QProcess m_process;
+    QString m_whyNot;
+    bool m_mounted = false;
+    bool m_released = false;
+};
