@@ -6,6 +6,7 @@
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/MediaPlayer.h"
 #include "platform/errors/Exception.h"
+#include "support/OpenDescriptors.h"
 #include "support/TestEnvironment.h"
 #include "support/ThrownMessage.h"
 #include "support/WavFixture.h"
@@ -52,6 +53,8 @@ private Q_SLOTS:
     void rewindGoesToTheStart();
     void closeWhilePlayingNotifies();
     void closeAfterTheEndSendsNoFurtherNotice();
+    void endedPlayLetsGoOfItsFile_data();
+    void endedPlayLetsGoOfItsFile();
     void openWhilePlayingNotifiesTheCutPlay();
     void playWhilePlayingNotifiesTheReplacedPlay();
     void noticeIsPostedNotEmitted();
@@ -237,6 +240,42 @@ void TestMediaPlayer::closeAfterTheEndSendsNoFurtherNotice()
     m_player->Close();
     QVERIFY(!notices.wait(100));
     QCOMPARE(notices.count(), 1);
+}
+
+void TestMediaPlayer::endedPlayLetsGoOfItsFile_data()
+{
+    QTest::addColumn<bool>("looping");
+    QTest::newRow("one-shot play, ended") << false;
+    QTest::newRow("looping play, between passes") << true;
+}
+
+void TestMediaPlayer::endedPlayLetsGoOfItsFile()
+{
+    // An open file keeps the card or stick it is on from being unmounted.
+    QFETCH(bool, looping);
+    const QString path = makeWav(QStringLiteral("held.wav"));
+    QSignalSpy notices(m_player.get(), &TMediaPlayer::Notify);
+    QSignalSpy passes(m_player.get(), &TMediaPlayer::PassEnded);
+    m_player->setLooping(looping);
+    m_player->setFileName(path);
+    m_player->Open();
+    m_player->Play();
+    QVERIFY(OpenDescriptors::holds(path));
+    if (looping) {
+        QTRY_VERIFY_WITH_TIMEOUT(passes.size() >= 2, kNoticeTimeoutMs);
+        QVERIFY(OpenDescriptors::holds(path));
+        QCOMPARE(m_player->Mode(), int(mpPlaying));
+        return;
+    }
+    QVERIFY(notices.wait(kNoticeTimeoutMs));
+    QTRY_VERIFY(!OpenDescriptors::holds(path));
+    // The ended play still reads as played to its end, and plays again from the start.
+    QCOMPARE(m_player->Position(), m_player->Length());
+    QCOMPARE(m_player->Mode(), int(mpStopped));
+    m_player->Play();
+    QCOMPARE(m_player->Mode(), int(mpPlaying));
+    QVERIFY(notices.wait(kNoticeTimeoutMs));
+    QCOMPARE(notices.size(), 2);
 }
 
 void TestMediaPlayer::openWhilePlayingNotifiesTheCutPlay()
