@@ -58,6 +58,8 @@ private Q_SLOTS:
     void keyboardMoveClicksOncePerMove_data();
     void keyboardMoveClicksOncePerMove();
     void leftPressSelectsAndClicksEvenTheSelectedItem();
+    void selectionKeysKeepTheSelection_data();
+    void selectionKeysKeepTheSelection();
     void otherPressesLeaveTheSelection_data();
     void otherPressesLeaveTheSelection();
     void pressBelowTheItemsChangesNothing();
@@ -520,6 +522,31 @@ void FileListBoxTest::leftPressSelectsAndClicksEvenTheSelectedItem()
     QTest::mouseClick(m_list->viewport(), Qt::LeftButton, {}, rowCentre(2));
     QCOMPARE(m_list->ItemIndex(), 2);
     QCOMPARE(clicks.count(), 2);
+}
+
+void FileListBoxTest::selectionKeysKeepTheSelection_data()
+{
+    QTest::addColumn<int>("modifiers");
+
+    QTest::newRow("Ctrl+Space") << int(Qt::ControlModifier);
+    QTest::newRow("Ctrl+Shift+Space") << int(Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::newRow("Space") << int(Qt::NoModifier);
+}
+
+// The selected file is the one that plays: a key must not leave the list without one.
+void FileListBoxTest::selectionKeysKeepTheSelection()
+{
+    QFETCH(int, modifiers);
+    m_list->setDirectory(folderWithFiles(5));
+    m_list->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_list.get()));
+    m_list->takeFocus();
+    QTRY_VERIFY(m_list->hasFocus());
+    m_list->setItemIndex(2);
+
+    QTest::keyClick(m_list.get(), Qt::Key_Space, Qt::KeyboardModifiers(modifiers));
+
+    QCOMPARE(m_list->ItemIndex(), 2);
 }
 
 void FileListBoxTest::otherPressesLeaveTheSelection_data()

@@ -241,6 +241,17 @@ void TFileListBox::mouseMoveEvent(QMouseEvent *event)
     startFileDrag(path);
 }
 
+QItemSelectionModel::SelectionFlags TFileListBox::selectionCommand(
+    const QModelIndex &index, const QEvent *event) const
+{
+    const QItemSelectionModel::SelectionFlags flags = QListView::selectionCommand(index, event);
+    // Ctrl+Space would take the selection off the file that plays: in a single-selection
+    // list only a click on empty space or a re-read may leave nothing selected.
+    if (flags & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle))
+        return QItemSelectionModel::NoUpdate;
+    return flags;
+}
+
 void TFileListBox::startFileDrag(const QString &path)
 {
     auto *drag = new QDrag(this); // Qt deletes it once the drag is over
