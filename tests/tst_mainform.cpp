@@ -8,6 +8,7 @@
 #include "platform/controls/RzPanel.h"
 #include "platform/controls/RzProgressBar.h"
 #include "platform/controls/SpeedButton.h"
+#include "platform/files/FolderPath.h"
 #include "platform/forms/Application.h"
 #include "platform/forms/Timer.h"
 #include "support/DroppedFileRights.h"
@@ -176,8 +177,8 @@ void TestMainForm::buttonsTakeNoFocusAndTabOrder()
 
 void TestMainForm::startsInCurrentFolder()
 {
-    QCOMPARE(m_form->DirectoryListBox1->Directory(), QDir::currentPath());
-    QCOMPARE(m_form->FileListBox1->Directory(), QDir::currentPath());
+    QCOMPARE(m_form->DirectoryListBox1->Directory(), FolderPath::current());
+    QCOMPARE(m_form->FileListBox1->Directory(), FolderPath::current());
     QCOMPARE(m_form->FileListBox1->Count(), 2);
     QCOMPARE(m_form->FileListBox1->Item(0), QStringLiteral("A.WAV"));
     QCOMPARE(m_form->FileListBox1->ItemIndex(), -1);
@@ -242,7 +243,7 @@ void TestMainForm::unusableStartFolderFallsBackToHome()
     QCOMPARE(answerer.seen().at(0).text,
         QStringLiteral("Cannot open the folder %1: %2; showing the home folder %3 instead.")
             .arg(start, reason, home));
-    QCOMPARE(QDir::currentPath(), home);
+    QCOMPARE(FolderPath::current(), home);
 }
 
 void TestMainForm::f10HaltsAndCloses()

@@ -11,6 +11,7 @@
 #include "platform/controls/RzPanel.h"
 #include "platform/controls/RzProgressBar.h"
 #include "platform/controls/SpeedButton.h"
+#include "platform/files/FolderPath.h"
 #include "platform/forms/BitBtn.h"
 #include "platform/forms/Timer.h"
 #include "support/DroppedFileRights.h"
@@ -185,7 +186,7 @@ void TestMoveCopy::moveToFolder()
     QCOMPARE(m_form->FileListBox1->Count(), 29);
     QCOMPARE(m_form->FileListBox1->ItemIndex(), -1);
     QCOMPARE(m_form->FileListBox1->TopIndex(), 7);
-    QCOMPARE(QDir::currentPath(), m_env->path());
+    QCOMPARE(FolderPath::current(), m_env->path());
 }
 
 void TestMoveCopy::moveCancelled_data()
@@ -221,7 +222,7 @@ void TestMoveCopy::moveCancelled()
     QCOMPARE(m_form->FileListBox1->Count(), 30);
     QCOMPARE(m_form->FileListBox1->ItemIndex(), -1);
     QCOMPARE(m_form->FileListBox1->TopIndex(), 7);
-    QCOMPARE(QDir::currentPath(), m_env->path());
+    QCOMPARE(FolderPath::current(), m_env->path());
 }
 
 void TestMoveCopy::moveRefused_data()
@@ -396,7 +397,7 @@ void TestMoveCopy::copyToFolder()
     QCOMPARE(m_form->FileListBox1->Count(), 30);
     QCOMPARE(m_form->FileListBox1->ItemIndex(), 12);
     QCOMPARE(m_form->FileListBox1->TopIndex(), 7);
-    QCOMPARE(QDir::currentPath(), destination);
+    QCOMPARE(FolderPath::current(), destination);
 }
 
 void TestMoveCopy::copyAsksBeforeReplacing_data()
