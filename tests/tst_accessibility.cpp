@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What a screen reader learns of the windows through Qt's accessibility: a name for every
-// control of the main window, the percent bar's value, and each dialog field named by the
-// label beside it.
+// control of the main window, the percent bar's value, the volume selector's volume, and
+// each dialog field named by the label beside it.
 
 #include "app/mainform/MainForm.h"
 #include "commands/Copyform.h"
@@ -11,7 +11,9 @@
 #include "platform/browsers/FileListBox.h"
 #include "platform/controls/RzProgressBar.h"
 #include "platform/controls/SpeedButton.h"
+#include "platform/volumes/Volume.h"
 #include "settings/Options.h"
+#include "support/FixtureDriveComboBox.h"
 #include "support/MainFormFixture.h"
 
 #include <QAccessible>
@@ -56,6 +58,7 @@ private slots:
     void mainWindowControlsHaveNames_data();
     void mainWindowControlsHaveNames();
     void percentBarTellsItsValue();
+    void volumeSelectorTellsItsVolume();
     void dialogFieldsAreNamedByTheirLabels_data();
     void dialogFieldsAreNamedByTheirLabels();
     void iconButtonsHaveNames();
@@ -102,9 +105,7 @@ void TestAccessibility::mainWindowControlsHaveNames()
     QWidget *control = m_form->findChild<QWidget *>(objectName);
     QVERIFY(control);
     QCOMPARE(control->accessibleName(), spoken);
-    // Qt speaks a combo box on Linux by its entry; every other control by its name.
-    if (!control->inherits("QComboBox"))
-        QCOMPARE(nameOf(control), spoken);
+    QCOMPARE(nameOf(control), spoken);
 }
 
 void TestAccessibility::percentBarTellsItsValue()
@@ -126,6 +127,44 @@ void TestAccessibility::percentBarTellsItsValue()
     // Nobody can move the bar but playback.
     value->setCurrentValue(80);
     QCOMPARE(bar->Percent(), quint8(37));
+}
+
+void TestAccessibility::volumeSelectorTellsItsVolume()
+{
+    TDriveComboBox *mainSelector = m_form->DriveComboBox1;
+    QAccessibleInterface *main = QAccessible::queryAccessibleInterface(mainSelector);
+    QVERIFY(main);
+    QCOMPARE(main->text(QAccessible::Value), mainSelector->currentText());
+
+    // A selector of its own, so that the volumes and the one shown are the test's.
+    const QString disk = m_env->createFolder(QStringLiteral("disk"));
+    const QString stick = m_env->createFolder(QStringLiteral("stick"));
+    FixtureDriveComboBox selector(m_form.get());
+    selector.volumes = { Volume { disk, VolumeKind::Fixed, QStringLiteral("Data") },
+        Volume { stick, VolumeKind::Removable, {} } };
+    selector.setKeepsFolderWhenVolumeGoes(true);
+    selector.refreshVolumes();
+    selector.selectDriveOf(disk);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&selector);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->role(), QAccessible::ComboBox);
+    QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Volume"));
+    QCOMPARE(accessible->text(QAccessible::Value), disk + QStringLiteral(" [data]"));
+    // The list of volumes is still reachable from the selector.
+    QCOMPARE(accessible->childCount(), 1);
+    QCOMPARE(accessible->child(0)->object(), selector.view());
+    QCOMPARE(accessible->indexOfChild(accessible->child(0)), 0);
+
+    selector.selectDriveOf(stick);
+    QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Volume"));
+    QCOMPARE(accessible->text(QAccessible::Value), stick);
+
+    // The volume shown is unmounted: nothing is shown, and the name stays.
+    selector.volumes.removeLast();
+    selector.refreshVolumes();
+    QCOMPARE(selector.currentText(), QString());
+    QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Volume"));
+    QCOMPARE(accessible->text(QAccessible::Value), QString());
 }
 
 void TestAccessibility::dialogFieldsAreNamedByTheirLabels_data()

@@ -2,6 +2,7 @@
 #include "platform/browsers/DriveComboBox.h"
 
 #include "platform/browsers/DirectoryListBox.h"
+#include "platform/browsers/DriveComboBoxAccessible.h"
 #include "platform/files/FolderPath.h"
 #include "platform/files/HomeFolder.h"
 #include "platform/forms/EventGuard.h"
@@ -31,6 +32,8 @@ QStringList entriesOf(const QList<Volume> &volumes)
 TDriveComboBox::TDriveComboBox(QWidget *parent)
     : QComboBox(parent)
 {
+    DriveComboBoxAccessible::install();
+    setAccessibleName(QStringLiteral("Volume"));
     setEditable(false);
     setIconSize(QSize(16, 16));
     refreshVolumes();
