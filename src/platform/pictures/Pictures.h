@@ -11,6 +11,7 @@ class Pictures {
 public:
     /// Renders resources/icons/@p name.svg at @p size logical pixels.
     static QPixmap pixmap(const QString &name, QSize size);
-    /// An icon of @p name whose disabled state is @p name-disabled.svg when that exists.
+    /// An icon of @p name whose disabled state is @p name-disabled.svg when that exists;
+    /// rendered once, then the same icon for every caller. Only on the GUI thread.
     static QIcon icon(const QString &name, QSize size);
 };
