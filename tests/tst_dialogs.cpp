@@ -1,15 +1,23 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Message dialogs and modal windows: captions, buttons and the results each answer gives.
+// Message dialogs and modal windows: captions, buttons and the results each answer gives,
+// and the folder the open-file dialog starts in.
 #include "platform/errors/Exception.h"
+#include "platform/files/FolderPath.h"
 #include "platform/forms/BitBtn.h"
 #include "platform/forms/Form.h"
 #include "platform/forms/MessageDialog.h"
+#include "platform/forms/OpenDialog.h"
 #include "support/ModalActions.h"
 #include "support/ModalAnswerer.h"
+#include "support/TestEnvironment.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QTest>
 
@@ -26,6 +34,8 @@ private Q_SLOTS:
     void formResults();
     void okSetsResultBeforeItsHandler();
     void failingOkHandlerStillCloses();
+    void openDialogStartsInTheCurrentFolder_data();
+    void openDialogStartsInTheCurrentFolder();
 };
 
 namespace {
@@ -237,6 +247,44 @@ void TestDialogs::failingOkHandlerStillCloses()
     QCOMPARE(form.ShowModal(), 1);
     QCOMPARE(answerer.seen().size(), 2);
     QCOMPARE(answerer.seen().at(1).text, QStringLiteral("Unable to write to tunewren.ini."));
+}
+
+void TestDialogs::openDialogStartsInTheCurrentFolder_data()
+{
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("current folder") << false;
+    QTest::newRow("current folder deleted: home folder") << true;
+}
+
+void TestDialogs::openDialogStartsInTheCurrentFolder()
+{
+    QFETCH(bool, deleted);
+    TestEnvironment env;
+    const QString home = env.createFolder(QStringLiteral("home"));
+    const QByteArray oldHome = qgetenv("HOME");
+    const auto restoreHome = qScopeGuard([&] { qputenv("HOME", oldHome); });
+    qputenv("HOME", QFile::encodeName(home));
+    const QString music = env.createFolder(QStringLiteral("music"));
+    FolderPath::makeCurrent(music);
+    // The process itself stays at the root while the program shows a folder.
+    QCOMPARE(QDir::currentPath(), QStringLiteral("/"));
+    if (deleted)
+        QVERIFY(QDir(music).removeRecursively());
+
+    QWidget owner;
+    TOpenDialog open(&owner);
+    open.addFilter(QStringLiteral("All files"), ofAllFiles);
+    QString offered;
+    ModalAnswerer answerer;
+    answerer.answer([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        QVERIFY(dialog);
+        offered = dialog->directory().absolutePath();
+        dialog->reject();
+    });
+    QVERIFY(!open.Execute());
+    QVERIFY(answerer.waitAllAnswered());
+    QCOMPARE(offered, deleted ? home : music);
 }
 
 QTEST_MAIN(TestDialogs)

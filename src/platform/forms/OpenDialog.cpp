@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/forms/OpenDialog.h"
 
+#include "platform/files/FolderPath.h"
+#include "platform/files/HomeFolder.h"
 #include "platform/forms/ProgramFileFilter.h"
 
-#include <QDir>
 #include <QFileDialog>
 
 namespace {
@@ -13,6 +14,16 @@ namespace {
 QString entryName(const QString &description)
 {
     return description + QStringLiteral(" (*)");
+}
+
+/// The current folder; when it has been deleted, the home folder, which the user surely
+/// has, rather than the root the dialog would fall back on.
+QString startFolder()
+{
+    QString folder = FolderPath::current();
+    if (folder.isEmpty())
+        folder = homeFolder();
+    return folder;
 }
 
 } // namespace
@@ -56,9 +67,10 @@ bool TOpenDialog::Execute()
     connect(&dialog, &QFileDialog::filterSelected, filter, applyFilter);
 
     // Without a choice yet, the dialog starts in the current folder, not wherever some
-    // earlier dialog of this program was left.
+    // earlier dialog of this program was left. That folder is the program's: the process
+    // stays at the root so as to keep no volume busy.
     if (m_fileName.isEmpty())
-        dialog.setDirectory(QDir::currentPath());
+        dialog.setDirectory(startFolder());
     else
         dialog.selectFile(m_fileName);
     if (dialog.exec() != QDialog::Accepted)
