@@ -252,19 +252,26 @@ void TestDialogs::failingOkHandlerStillCloses()
 void TestDialogs::openDialogStartsInTheCurrentFolder_data()
 {
     QTest::addColumn<bool>("deleted");
-    QTest::newRow("current folder") << false;
-    QTest::newRow("current folder deleted: home folder") << true;
+    QTest::addColumn<QString>("lastChoice");
+    QTest::addColumn<QString>("startFolder"); // under the scratch folder
+    QTest::newRow("current folder") << false << QString() << "music";
+    QTest::newRow("current folder deleted: home folder") << true << QString() << "home";
+    QTest::newRow("relative last choice: beside it")
+        << false << QStringLiteral("tools/editor") << "music/tools";
 }
 
 void TestDialogs::openDialogStartsInTheCurrentFolder()
 {
     QFETCH(bool, deleted);
+    QFETCH(QString, lastChoice);
+    QFETCH(QString, startFolder);
     TestEnvironment env;
     const QString home = env.createFolder(QStringLiteral("home"));
     const QByteArray oldHome = qgetenv("HOME");
     const auto restoreHome = qScopeGuard([&] { qputenv("HOME", oldHome); });
     qputenv("HOME", QFile::encodeName(home));
     const QString music = env.createFolder(QStringLiteral("music"));
+    env.createFile(QStringLiteral("music/tools/editor"));
     FolderPath::makeCurrent(music);
     // The process itself stays at the root while the program shows a folder.
     QCOMPARE(QDir::currentPath(), QStringLiteral("/"));
@@ -274,6 +281,7 @@ void TestDialogs::openDialogStartsInTheCurrentFolder()
     QWidget owner;
     TOpenDialog open(&owner);
     open.addFilter(QStringLiteral("All files"), ofAllFiles);
+    open.setFileName(lastChoice);
     QString offered;
     ModalAnswerer answerer;
     answerer.answer([&](QWidget *modal) {
@@ -284,7 +292,7 @@ void TestDialogs::openDialogStartsInTheCurrentFolder()
     });
     QVERIFY(!open.Execute());
     QVERIFY(answerer.waitAllAnswered());
-    QCOMPARE(offered, deleted ? home : music);
+    QCOMPARE(offered, env.path() + QLatin1Char('/') + startFolder);
 }
 
 QTEST_MAIN(TestDialogs)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/forms/OpenDialog.h"
 
+#include "platform/files/CurrentFolder.h"
 #include "platform/files/FolderPath.h"
 #include "platform/files/HomeFolder.h"
 #include "platform/forms/ProgramFileFilter.h"
@@ -72,7 +73,7 @@ bool TOpenDialog::Execute()
     if (m_fileName.isEmpty())
         dialog.setDirectory(startFolder());
     else
-        dialog.selectFile(m_fileName);
+        dialog.selectFile(CurrentFolder::resolve(m_fileName));
     if (dialog.exec() != QDialog::Accepted)
         return false;
     const QStringList chosen = dialog.selectedFiles();
