@@ -12,11 +12,14 @@
 #include "platform/forms/BitBtn.h"
 #include "platform/forms/Timer.h"
 #include "support/DroppedFileRights.h"
+#include "support/FileContents.h"
 #include "support/MainFormFixture.h"
 #include "support/ModalActions.h"
 #include "support/ModalAnswerer.h"
 #include "support/Placement.h"
+#include "support/ScratchMount.h"
 #include "support/TabStops.h"
+#include "support/WavFixture.h"
 
 #include <QAction>
 #include <QDir>
@@ -47,6 +50,15 @@ private Q_SLOTS:
     void deleteAnswers();
     void deleteRefused_data();
     void deleteRefused();
+    void deleteWhereNoTrash_data();
+    void deleteWhereNoTrash();
+    void deletePermanently_data();
+    void deletePermanently();
+    void deleteActsOnlyOnConfirmedFile_data();
+    void deleteActsOnlyOnConfirmedFile();
+    void undoPutsBack_data();
+    void undoPutsBack();
+    void undoOverTakenName();
 
     void renameRestoresSelection_data();
     void renameRestoresSelection();
@@ -63,6 +75,10 @@ private Q_SLOTS:
 private:
     /// Starts playing item @p row as a click would.
     void startPlaying(int row);
+    /// Where the home Trash keeps the file it took under @p name.
+    QString inTrash(const QString &name) const;
+    /// Deletes item 1 of three files to the Trash, answering Yes.
+    void trashSecondOfThree();
 };
 
 void TestDeleteRename::init()
@@ -84,6 +100,22 @@ void TestDeleteRename::startPlaying(int row)
     QVERIFY(m_form->MediaPlayer1->isOpen());
     QVERIFY(m_form->Timer1->Enabled());
     m_form->ProgressBar1->setPercent(37);
+}
+
+QString TestDeleteRename::inTrash(const QString &name) const
+{
+    return m_env->homeTrash() + QStringLiteral("/files/") + name;
+}
+
+void TestDeleteRename::trashSecondOfThree()
+{
+    showFiles(3, 1);
+    ModalAnswerer answerer;
+    answerer.answerButton(QStringLiteral("&Yes"));
+    m_form->SBDelete->click();
+    QVERIFY(answerer.waitAllAnswered());
+    QVERIFY(!QFileInfo::exists(path(fileName(1))));
+    QCOMPARE(contents(inTrash(fileName(1))), WavFixture::shortWavBytes());
 }
 
 void TestDeleteRename::nothingSelected_data()
@@ -146,6 +178,7 @@ void TestDeleteRename::deleteRestoresSelection()
     QCOMPARE(answerer.seen().at(0).title, QStringLiteral("Confirm"));
     QCOMPARE(answerer.seen().at(0).text, QStringLiteral("Delete %1?").arg(fileName(selected)));
     QVERIFY(!QFileInfo::exists(path(fileName(selected))));
+    QCOMPARE(contents(inTrash(fileName(selected))), WavFixture::shortWavBytes());
     QCOMPARE(m_form->FileListBox1->Count(), count - 1);
     QCOMPARE(m_form->FileListBox1->ItemIndex(), selectedAfter);
     if (selectedAfter >= 0)
@@ -184,6 +217,7 @@ void TestDeleteRename::deleteAnswers()
     QVERIFY(answerer.waitAllAnswered());
     QVERIFY(haltedAtQuestion);
     QCOMPARE(QFileInfo::exists(path(fileName(12))), !deleted);
+    QCOMPARE(QFileInfo::exists(inTrash(fileName(12))), deleted);
     QCOMPARE(m_form->FileListBox1->Count(), deleted ? 29 : 30);
     QCOMPARE(m_form->FileListBox1->ItemIndex(), 12);
     QCOMPARE(m_form->FileListBox1->TopIndex(), 7);
@@ -235,6 +269,186 @@ void TestDeleteRename::deleteRefused()
     QCOMPARE(m_form->FileListBox1->Count(), 3);
     QCOMPARE(m_form->FileListBox1->ItemIndex(), 1);
     QCOMPARE(QFileInfo::exists(path(fileName(1))), cause == QLatin1String("protected"));
+}
+
+void TestDeleteRename::deleteWhereNoTrash_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("Yes") << int(ClickFirst) << true;
+    QTest::newRow("No") << int(ClickSecond) << false;
+    QTest::newRow("Esc") << int(PressEscape) << false;
+}
+
+// A volume where no Trash can be made: the user is told so, and only a second Yes
+// deletes the file for good.
+void TestDeleteRename::deleteWhereNoTrash()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, deleted);
+    const QString volume = m_env->createFolder(QStringLiteral("volume"));
+    ScratchMount mount(volume, 1 << 20);
+    if (!mount.isMounted())
+        QSKIP(qPrintable(mount.whyNot()));
+    // As root, rights would not stop the Trash being made; a file in its place does.
+    m_env->createFile(QStringLiteral("volume/.Trash-0"), "not a folder");
+    for (const QString &name : { fileName(0), fileName(1), fileName(2) })
+        m_env->createFile(QStringLiteral("volume/") + name, WavFixture::shortWavBytes());
+    m_form->FileListBox1->setDirectory(volume);
+    m_form->FileListBox1->setItemIndex(1);
+    const QString file = volume + QLatin1Char('/') + fileName(1);
+    QCOMPARE(m_form->FileListBox1->FileName(), file);
+
+    ModalAnswerer answerer;
+    answerer.answerButton(QStringLiteral("&Yes"));
+    answerer.answer([answer](QWidget *modal) { act(modal, ModalAction(answer)); });
+    m_form->SBDelete->click();
+    QVERIFY(answerer.waitAllAnswered());
+
+    QCOMPARE(answerer.seen().size(), 2);
+    QCOMPARE(answerer.seen().at(0).text, QStringLiteral("Delete %1?").arg(fileName(1)));
+    QCOMPARE(answerer.seen().at(1).title, QStringLiteral("Confirm"));
+    QCOMPARE(answerer.seen().at(1).text,
+        QStringLiteral("%1 cannot be moved to the Trash on this volume. Delete it permanently?")
+            .arg(fileName(1)));
+    QCOMPARE(QFileInfo::exists(file), !deleted);
+    QCOMPARE(m_form->FileListBox1->Count(), deleted ? 2 : 3);
+    QCOMPARE(m_form->FileListBox1->ItemIndex(), 1);
+    QCOMPARE(contents(volume + QStringLiteral("/.Trash-0")), QByteArray("not a folder"));
+    QVERIFY(!QFileInfo::exists(inTrash(fileName(1))));
+}
+
+void TestDeleteRename::deletePermanently_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("Yes") << int(ClickFirst) << true;
+    QTest::newRow("Enter") << int(PressEnter) << true;
+    QTest::newRow("No") << int(ClickSecond) << false;
+}
+
+// Shift+Delete asks once, in words that say the file will not go to the Trash, and then
+// does not try the Trash at all.
+void TestDeleteRename::deletePermanently()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, deleted);
+    showFiles(3, 1);
+    startPlaying(1);
+    bool haltedAtQuestion = false;
+    ModalAnswerer answerer;
+    answerer.answer([&](QWidget *modal) {
+        haltedAtQuestion = playbackHalted();
+        act(modal, ModalAction(answer));
+    });
+    runCommand(QStringLiteral("DeletePermanentlyKey"));
+    QVERIFY(answerer.waitAllAnswered());
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen().at(0).title, QStringLiteral("Confirm"));
+    QCOMPARE(answerer.seen().at(0).text, QStringLiteral("Delete %1 permanently?").arg(fileName(1)));
+    QVERIFY(haltedAtQuestion);
+    QCOMPARE(QFileInfo::exists(path(fileName(1))), !deleted);
+    QCOMPARE(m_form->FileListBox1->Count(), deleted ? 2 : 3);
+    QCOMPARE(m_form->FileListBox1->ItemIndex(), 1);
+    QVERIFY(!QFileInfo::exists(m_env->homeTrash()));
+}
+
+void TestDeleteRename::deleteActsOnlyOnConfirmedFile_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("Delete") << "SBDelete";
+    QTest::newRow("Shift+Delete") << "DeletePermanentlyKey";
+}
+
+// While the question is open another program renames the file away and puts another
+// under its name: Yes must touch neither.
+void TestDeleteRename::deleteActsOnlyOnConfirmedFile()
+{
+    QFETCH(QString, command);
+    showFiles(3, 1);
+    const QByteArray others = "another program's file";
+    ModalAnswerer answerer;
+    answerer.answer([&](QWidget *modal) {
+        QVERIFY(QFile::rename(path(fileName(1)), path(QStringLiteral("moved.wav"))));
+        m_env->createFile(fileName(1), others);
+        act(modal, ClickFirst);
+    });
+    answerer.answerKey(Qt::Key_Return);
+    runCommand(command);
+    QVERIFY(answerer.waitAllAnswered());
+    QCOMPARE(answerer.seen().size(), 2);
+    QCOMPARE(answerer.seen().at(1).title, QStringLiteral("Information"));
+    QCOMPARE(answerer.seen().at(1).text,
+        QStringLiteral("%1 was changed by another program while you were deciding; it was not "
+                       "deleted.")
+            .arg(fileName(1)));
+    QCOMPARE(contents(path(fileName(1))), others);
+    QCOMPARE(contents(path(QStringLiteral("moved.wav"))), WavFixture::shortWavBytes());
+    QVERIFY(!QFileInfo::exists(inTrash(fileName(1))));
+    // Read again: the renamed file shows.
+    QCOMPARE(m_form->FileListBox1->Count(), 4);
+}
+
+void TestDeleteRename::undoPutsBack_data()
+{
+    QTest::addColumn<bool>("folderShown");
+    QTest::newRow("its folder shown") << true;
+    QTest::newRow("another folder shown") << false;
+}
+
+// Ctrl+Z brings the file last sent to the Trash back, whole, to its place, and once.
+void TestDeleteRename::undoPutsBack()
+{
+    QFETCH(bool, folderShown);
+    const QString sub = m_env->createFolder(QStringLiteral("sub"));
+    trashSecondOfThree();
+    if (!folderShown)
+        m_form->FileListBox1->setDirectory(sub);
+    m_form->FileListBox1->setItemIndex(-1);
+
+    ModalAnswerer answerer;
+    runCommand(QStringLiteral("UndoDeleteKey"));
+    QCOMPARE(contents(path(fileName(1))), WavFixture::shortWavBytes());
+    QVERIFY(!QFileInfo::exists(inTrash(fileName(1))));
+    QVERIFY(!QFileInfo::exists(m_env->homeTrash() + QStringLiteral("/info/") + fileName(1)
+        + QStringLiteral(".trashinfo")));
+    if (folderShown) {
+        QCOMPARE(m_form->FileListBox1->Count(), 3);
+        QCOMPARE(m_form->FileListBox1->FileName(), path(fileName(1)));
+    } else {
+        QCOMPARE(m_form->FileListBox1->Directory(), sub);
+        QCOMPARE(m_form->FileListBox1->ItemIndex(), -1);
+    }
+    // Nothing more to undo: no window, nothing changes.
+    runCommand(QStringLiteral("UndoDeleteKey"));
+    QVERIFY(answerer.seen().isEmpty());
+    QCOMPARE(contents(path(fileName(1))), WavFixture::shortWavBytes());
+}
+
+// A file that took the name meanwhile stays; the trashed one stays in the Trash, and a
+// later Ctrl+Z, once the name is free, still brings it back.
+void TestDeleteRename::undoOverTakenName()
+{
+    trashSecondOfThree();
+    const QByteArray others = "another program's file";
+    m_env->createFile(fileName(1), others);
+
+    ModalAnswerer answerer;
+    answerer.answerKey(Qt::Key_Return);
+    runCommand(QStringLiteral("UndoDeleteKey"));
+    QVERIFY(answerer.waitAllAnswered());
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen().at(0).title, QStringLiteral("Error"));
+    QCOMPARE(answerer.seen().at(0).text,
+        QStringLiteral("%1 cannot be put back: %2 already has a file of that name; it stays in "
+                       "the Trash.")
+            .arg(fileName(1), m_env->path()));
+    QCOMPARE(contents(path(fileName(1))), others);
+    QCOMPARE(contents(inTrash(fileName(1))), WavFixture::shortWavBytes());
+
+    QVERIFY(QFile::remove(path(fileName(1))));
+    runCommand(QStringLiteral("UndoDeleteKey"));
+    QCOMPARE(contents(path(fileName(1))), WavFixture::shortWavBytes());
 }
 
 void TestDeleteRename::renameRestoresSelection_data()

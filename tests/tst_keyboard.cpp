@@ -8,6 +8,7 @@
 #include "platform/browsers/DriveComboBox.h"
 #include "platform/browsers/FileListBox.h"
 #include "platform/launch/RzLauncher.h"
+#include "support/FileContents.h"
 #include "support/MainFormFixture.h"
 #include "support/ModalAnswerer.h"
 #include "support/WavFixture.h"
@@ -25,7 +26,8 @@ enum Outcome {
     PlaysOnce, // a left click on the selected file
     Loops, // a right click on the selected file
     OpensEditor, // a double click on the selected file
-    DeletesAfterAsking, // the Delete button, answered Yes
+    DeletesAfterAsking, // the Delete button, answered Yes: the file goes to the Trash
+    DeletesForGoodAfterAsking, // deleted, not to the Trash, after its own question
     OpensRename, // the Rename button, its dialog cancelled
     Stops, // the stop sequence
     LeavesAlone, // a click on empty space
@@ -144,6 +146,8 @@ void TestKeyboard::keyOnSelectedFile_data()
         << int(OnFiles) << int(Qt::Key_Delete) << none << int(DeletesAfterAsking);
     QTest::newRow("keypad Delete asks, then deletes")
         << int(OnFiles) << int(Qt::Key_Delete) << keypad << int(DeletesAfterAsking);
+    QTest::newRow("Shift+Delete asks, then deletes for good")
+        << int(OnFiles) << int(Qt::Key_Delete) << shift << int(DeletesForGoodAfterAsking);
     QTest::newRow("F2 opens Rename") << int(OnFiles) << int(Qt::Key_F2) << none << int(OpensRename);
     QTest::newRow("Space stops") << int(OnFiles) << int(Qt::Key_Space) << none << int(Stops);
     // The commands that do not depend on the file list's keys work from the folder list.
@@ -151,6 +155,8 @@ void TestKeyboard::keyOnSelectedFile_data()
         << int(OnFolders) << int(Qt::Key_E) << int(Qt::ControlModifier) << int(OpensEditor);
     QTest::newRow("Delete from the folder list")
         << int(OnFolders) << int(Qt::Key_Delete) << none << int(DeletesAfterAsking);
+    QTest::newRow("Shift+Delete from the folder list")
+        << int(OnFolders) << int(Qt::Key_Delete) << shift << int(DeletesForGoodAfterAsking);
     QTest::newRow("F2 from the folder list")
         << int(OnFolders) << int(Qt::Key_F2) << none << int(OpensRename);
     QTest::newRow("Space from the folder list")
@@ -166,7 +172,7 @@ void TestKeyboard::keyOnSelectedFile()
     loopFirstThenSelect(1);
 
     ModalAnswerer answerer;
-    if (outcome == DeletesAfterAsking)
+    if (outcome == DeletesAfterAsking || outcome == DeletesForGoodAfterAsking)
         answerer.answerKey(Qt::Key_Return); // Yes
     if (outcome == OpensRename)
         answerer.answerKey(Qt::Key_Escape);
@@ -188,6 +194,10 @@ void TestKeyboard::keyWithNothingSelected_data()
                             << int(LeavesAlone);
     QTest::newRow("Delete") << int(OnFiles) << int(Qt::Key_Delete) << none
                             << int(SaysNothingToDelete);
+    QTest::newRow("Shift+Delete") << int(OnFiles) << int(Qt::Key_Delete) << int(Qt::ShiftModifier)
+                                  << int(SaysNothingToDelete);
+    QTest::newRow("Ctrl+Z, nothing deleted")
+        << int(OnFiles) << int(Qt::Key_Z) << int(Qt::ControlModifier) << int(LeavesAlone);
     QTest::newRow("F2") << int(OnFiles) << int(Qt::Key_F2) << none << int(SaysNothingToRename);
     QTest::newRow("Space") << int(OnFiles) << int(Qt::Key_Space) << none << int(Stops);
 }
@@ -211,6 +221,7 @@ void TestKeyboard::keyWithNothingSelected()
 void TestKeyboard::checkOutcome(Outcome outcome, const ModalAnswerer &answerer)
 {
     const QString second = path(fileName(1));
+    const QString secondInTrash = m_env->homeTrash() + QStringLiteral("/files/") + fileName(1);
     TMediaPlayer *player = m_form->MediaPlayer1;
     const QList<ModalAnswerer::Seen> &seen = answerer.seen();
     switch (outcome) {
@@ -234,6 +245,16 @@ void TestKeyboard::checkOutcome(Outcome outcome, const ModalAnswerer &answerer)
         QCOMPARE(seen.at(0).title, QStringLiteral("Confirm"));
         QCOMPARE(seen.at(0).text, QStringLiteral("Delete %1?").arg(fileName(1)));
         QVERIFY(!QFileInfo::exists(second));
+        QCOMPARE(contents(secondInTrash), WavFixture::shortWavBytes());
+        QCOMPARE(m_form->FileListBox1->Count(), 2);
+        QVERIFY(playbackHalted());
+        break;
+    case DeletesForGoodAfterAsking:
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(seen.at(0).title, QStringLiteral("Confirm"));
+        QCOMPARE(seen.at(0).text, QStringLiteral("Delete %1 permanently?").arg(fileName(1)));
+        QVERIFY(!QFileInfo::exists(second));
+        QVERIFY(!QFileInfo::exists(secondInTrash));
         QCOMPARE(m_form->FileListBox1->Count(), 2);
         QVERIFY(playbackHalted());
         break;
@@ -254,6 +275,7 @@ void TestKeyboard::checkOutcome(Outcome outcome, const ModalAnswerer &answerer)
         QCOMPARE(m_form->FileListBox1->ItemIndex(), -1);
         QVERIFY(m_form->Launcher->ProgramName.isEmpty());
         QVERIFY(seen.isEmpty());
+        QCOMPARE(m_form->FileListBox1->Count(), 3);
         break;
     case SaysNothingToDelete:
     case SaysNothingToRename:
@@ -380,6 +402,7 @@ void TestKeyboard::windowKeysStayOutOfModalWindow()
         QWidget *focused = options->focusWidget() ? options->focusWidget() : options;
         for (int key : { Qt::Key_F2, Qt::Key_Delete, Qt::Key_Space })
             QTest::keyClick(focused, Qt::Key(key));
+        QTest::keyClick(focused, Qt::Key_Delete, Qt::ShiftModifier);
         QTest::keyClick(focused, Qt::Key_E, Qt::ControlModifier);
         QTest::keyClick(focused, Qt::Key_Escape);
     });

@@ -305,6 +305,10 @@ void TMainForm::createKeys()
             false },
         { "DeleteKey", QKeySequence(Qt::Key_Delete), [this](QObject *key) { SBDeleteClick(key); },
             false },
+        { "DeletePermanentlyKey", QKeySequence(Qt::SHIFT | Qt::Key_Delete),
+            [this](QObject *key) { DeletePermanentlyClick(key); }, false },
+        { "UndoDeleteKey", QKeySequence(Qt::CTRL | Qt::Key_Z),
+            [this](QObject *key) { UndoDeleteClick(key); }, false },
         { "StopKey", QKeySequence(Qt::Key_Space), [this](QObject *) { HaltPlayback(); }, true },
     };
     for (const WindowKey &entry : keys) {

@@ -1,14 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/files/TrashedFile.h"
+
 #include <QMainWindow>
 #include <QString>
+
+#include <optional>
 
 class QAction;
 class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
 class QMenu;
+class FileIdentity;
 class TDirectoryListBox;
 class TDriveComboBox;
 class TFileListBox;
@@ -76,7 +81,12 @@ public:
     void Timer1Timer(QObject *Sender);
 
     // Delete, in MainFormDelete.cpp.
+    /// Moves the selected file to the Trash after asking.
     void SBDeleteClick(QObject *Sender);
+    /// Shift+Delete: deletes the selected file for good after asking, without the Trash.
+    void DeletePermanentlyClick(QObject *Sender);
+    /// Ctrl+Z: puts the file last sent to the Trash back where it was.
+    void UndoDeleteClick(QObject *Sender);
     // The other file commands, in MainFormFileCommands.cpp.
     void SBRenameClick(QObject *Sender);
     void SBMoveClick(QObject *Sender);
@@ -124,7 +134,14 @@ private:
     /// The selected file's path; with none selected, shows @p nothingSelected and gives an
     /// empty path.
     QString selectedFileOrSay(const QString &nothingSelected);
+    /// Halts playback, asks @p question about the selected file @p path and, on Yes, deletes
+    /// it (to the Trash when @p toTrash) if it is still the file it was when asked.
+    void askAndDelete(const QString &path, const QString &question, bool toTrash);
+    /// Sends or deletes the file @p path, which was @p confirmed when the user said Yes,
+    /// then puts the list back where it was.
+    void deleteConfirmed(const QString &path, const FileIdentity &confirmed, bool toTrash);
 
     bool m_shown = false;
     QString m_startWarning; // why the lists did not open where the program was started
+    std::optional<TrashedFile> m_lastTrashed; // what Ctrl+Z puts back
 };
