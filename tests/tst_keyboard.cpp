@@ -6,6 +6,7 @@
 #include "platform/audio/MediaPlayer.h"
 #include "platform/browsers/DirectoryListBox.h"
 #include "platform/browsers/DriveComboBox.h"
+#include "platform/browsers/FileDragData.h"
 #include "platform/browsers/FileListBox.h"
 #include "platform/launch/RzLauncher.h"
 #include "support/FileContents.h"
@@ -15,9 +16,13 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -28,6 +33,7 @@ enum Outcome {
     OpensEditor, // a double click on the selected file
     DeletesAfterAsking, // the Delete button, answered Yes: the file goes to the Trash
     DeletesForGoodAfterAsking, // deleted, not to the Trash, after its own question
+    CopiesToClipboard, // the file on the clipboard, as a drag carries it
     OpensRename, // the Rename button, its dialog cancelled
     Stops, // the stop sequence
     LeavesAlone, // a click on empty space
@@ -84,6 +90,8 @@ void TestKeyboard::init()
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
     showFiles(3);
     m_form->EditorProgram = m_editor;
+    // What an earlier case copied must not pass for this one's.
+    QGuiApplication::clipboard()->clear();
 }
 
 void TestKeyboard::cleanup()
@@ -148,6 +156,8 @@ void TestKeyboard::keyOnSelectedFile_data()
         << int(OnFiles) << int(Qt::Key_Delete) << keypad << int(DeletesAfterAsking);
     QTest::newRow("Shift+Delete asks, then deletes for good")
         << int(OnFiles) << int(Qt::Key_Delete) << shift << int(DeletesForGoodAfterAsking);
+    QTest::newRow("Ctrl+C copies the file")
+        << int(OnFiles) << int(Qt::Key_C) << int(Qt::ControlModifier) << int(CopiesToClipboard);
     QTest::newRow("F2 opens Rename") << int(OnFiles) << int(Qt::Key_F2) << none << int(OpensRename);
     QTest::newRow("Space stops") << int(OnFiles) << int(Qt::Key_Space) << none << int(Stops);
     // The commands that do not depend on the file list's keys work from the folder list.
@@ -157,6 +167,8 @@ void TestKeyboard::keyOnSelectedFile_data()
         << int(OnFolders) << int(Qt::Key_Delete) << none << int(DeletesAfterAsking);
     QTest::newRow("Shift+Delete from the folder list")
         << int(OnFolders) << int(Qt::Key_Delete) << shift << int(DeletesForGoodAfterAsking);
+    QTest::newRow("Ctrl+C from the folder list")
+        << int(OnFolders) << int(Qt::Key_C) << int(Qt::ControlModifier) << int(CopiesToClipboard);
     QTest::newRow("F2 from the folder list")
         << int(OnFolders) << int(Qt::Key_F2) << none << int(OpensRename);
     QTest::newRow("Space from the folder list")
@@ -196,6 +208,8 @@ void TestKeyboard::keyWithNothingSelected_data()
                             << int(SaysNothingToDelete);
     QTest::newRow("Shift+Delete") << int(OnFiles) << int(Qt::Key_Delete) << int(Qt::ShiftModifier)
                                   << int(SaysNothingToDelete);
+    QTest::newRow("Ctrl+C") << int(OnFiles) << int(Qt::Key_C) << int(Qt::ControlModifier)
+                            << int(LeavesAlone);
     QTest::newRow("Ctrl+Z, nothing deleted")
         << int(OnFiles) << int(Qt::Key_Z) << int(Qt::ControlModifier) << int(LeavesAlone);
     QTest::newRow("F2") << int(OnFiles) << int(Qt::Key_F2) << none << int(SaysNothingToRename);
@@ -222,6 +236,7 @@ void TestKeyboard::checkOutcome(Outcome outcome, const ModalAnswerer &answerer)
 {
     const QString second = path(fileName(1));
     const QString secondInTrash = m_env->homeTrash() + QStringLiteral("/files/") + fileName(1);
+    const QMimeData *clipboard = QGuiApplication::clipboard()->mimeData();
     TMediaPlayer *player = m_form->MediaPlayer1;
     const QList<ModalAnswerer::Seen> &seen = answerer.seen();
     switch (outcome) {
@@ -258,6 +273,21 @@ void TestKeyboard::checkOutcome(Outcome outcome, const ModalAnswerer &answerer)
         QCOMPARE(m_form->FileListBox1->Count(), 2);
         QVERIFY(playbackHalted());
         break;
+    case CopiesToClipboard: {
+        QVERIFY(seen.isEmpty());
+        QVERIFY(clipboard);
+        // The scratch folder's name needs no escaping, so the URL is the path as it is.
+        const QByteArray url = "file://" + QFile::encodeName(second);
+        const std::unique_ptr<QMimeData> drag(fileDragData(second));
+        QCOMPARE(clipboard->data(QStringLiteral("text/uri-list")), url + "\r\n");
+        QCOMPARE(clipboard->data(QStringLiteral("text/uri-list")),
+            drag->data(QStringLiteral("text/uri-list")));
+        QCOMPARE(clipboard->data(QStringLiteral("x-special/gnome-copied-files")), "copy\n" + url);
+        // Copying the file is no reason to stop the sound or to touch the file.
+        QCOMPARE(player->Mode(), int(mpPlaying));
+        QCOMPARE(contents(second), WavFixture::shortWavBytes());
+        break;
+    }
     case OpensRename:
         QCOMPARE(seen.size(), 1);
         QCOMPARE(seen.at(0).title, QStringLiteral("Rename"));
@@ -275,6 +305,7 @@ void TestKeyboard::checkOutcome(Outcome outcome, const ModalAnswerer &answerer)
         QCOMPARE(m_form->FileListBox1->ItemIndex(), -1);
         QVERIFY(m_form->Launcher->ProgramName.isEmpty());
         QVERIFY(seen.isEmpty());
+        QVERIFY(!clipboard || !clipboard->hasFormat(QStringLiteral("text/uri-list")));
         QCOMPARE(m_form->FileListBox1->Count(), 3);
         break;
     case SaysNothingToDelete:

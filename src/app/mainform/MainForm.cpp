@@ -5,6 +5,7 @@
 #include "platform/audio/MediaPlayer.h"
 #include "platform/browsers/DirectoryListBox.h"
 #include "platform/browsers/DriveComboBox.h"
+#include "platform/browsers/FileDragData.h"
 #include "platform/browsers/FileListBox.h"
 #include "platform/controls/RzPanel.h"
 #include "platform/controls/RzProgressBar.h"
@@ -18,11 +19,14 @@
 #include "platform/pictures/Pictures.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QScreen>
 #include <QTimer>
 
@@ -309,6 +313,8 @@ void TMainForm::createKeys()
             [this](QObject *key) { DeletePermanentlyClick(key); }, false },
         { "UndoDeleteKey", QKeySequence(Qt::CTRL | Qt::Key_Z),
             [this](QObject *key) { UndoDeleteClick(key); }, false },
+        { "CopyToClipboardKey", QKeySequence(Qt::CTRL | Qt::Key_C),
+            [this](QObject *key) { CopyToClipboardClick(key); }, false },
         { "StopKey", QKeySequence(Qt::Key_Space), [this](QObject *) { HaltPlayback(); }, true },
     };
     for (const WindowKey &entry : keys) {
@@ -378,4 +384,17 @@ void TMainForm::Exit1Click(QObject *)
 void TMainForm::FormClose(QObject *)
 {
     MediaPlayer1->Close();
+}
+
+void TMainForm::CopyToClipboardClick(QObject *)
+{
+    const QString path = FileListBox1->FileName();
+    if (path.isEmpty())
+        return;
+    // The very bytes a drag of the file carries, so that a paste and a drop agree; file
+    // managers of the GNOME family read the file's URL from their own format, told to copy.
+    QMimeData *data = fileDragData(path);
+    const QByteArray url = data->data(QStringLiteral("text/uri-list")).trimmed();
+    data->setData(QStringLiteral("x-special/gnome-copied-files"), "copy\n" + url);
+    QGuiApplication::clipboard()->setMimeData(data);
 }

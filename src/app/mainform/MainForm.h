@@ -104,6 +104,8 @@ public:
     // The window's life, in MainForm.cpp.
     void Exit1Click(QObject *Sender);
     void FormClose(QObject *Sender);
+    /// Ctrl+C: puts the selected file on the clipboard as a file, for a file manager to paste.
+    void CopyToClipboardClick(QObject *Sender);
 
 protected:
     void showEvent(QShowEvent *event) override;
