@@ -43,6 +43,9 @@ std::atomic<int> g_holdFamily { -1 };
 std::atomic<int> g_holdNth { 0 };
 std::atomic<bool> g_holding { false };
 std::atomic<bool> g_released { true };
+// Opens whose flags hold all of these fail with g_refusedFlagsError; 0 refuses none.
+std::atomic<int> g_refusedFlags { 0 };
+std::atomic<int> g_refusedFlagsError { 0 };
 // Descriptors opened on a watched path: their reads, writes, flushes and closes count.
 std::atomic<unsigned char> g_tracked[kMaxTrackedFd];
 // The watched text. Each change goes to a fresh slot that is published whole, so that a
@@ -78,6 +81,15 @@ bool tracked(int fd)
     if (!watching())
         return true;
     return fd >= 0 && fd < kMaxTrackedFd && g_tracked[fd].load(std::memory_order_acquire) != 0;
+}
+
+/// Whether @p path, taken in the open folder @p folder, is watched: a relative name in a
+/// folder opened on a watched path is.
+bool watchedAt(int folder, const char *path)
+{
+    if (watched(path))
+        return true;
+    return path && path[0] != '/' && folder != AT_FDCWD && watching() && tracked(folder);
 }
 
 void track(int fd, bool on)
@@ -130,17 +142,24 @@ template<typename Function> Function nextDefinition(const char *name)
     static const auto real_##name = nextDefinition<decltype(&::name)>(#name);                      \
     (void)0
 
-int openedFd(int fd, const char *path)
+int openedFd(int fd, const char *path, int folder = AT_FDCWD)
 {
-    if (fd >= 0 && watching() && watched(path))
+    if (fd >= 0 && watching() && watchedAt(folder, path))
         track(fd, true);
     return fd;
 }
 
-bool openFails(const char *path)
+bool openFails(const char *path, int flags, int folder = AT_FDCWD)
 {
+    if (!watchedAt(folder, path))
+        return false;
+    const int refused = g_refusedFlags.load();
+    if (refused != 0 && (flags & refused) == refused) {
+        errno = g_refusedFlagsError.load();
+        return true;
+    }
     int error = 0;
-    if (watched(path) && failsNow(Open, &error)) {
+    if (failsNow(Open, &error)) {
         errno = error;
         return true;
     }
@@ -161,6 +180,17 @@ bool pathCallFails(Family family, const char *a, const char *b = nullptr)
 {
     int error = 0;
     if ((watched(a) || (b && watched(b))) && failsNow(family, &error)) {
+        errno = error;
+        return true;
+    }
+    return false;
+}
+
+bool pathAtCallFails(
+    Family family, int folderA, const char *a, int folderB = AT_FDCWD, const char *b = nullptr)
+{
+    int error = 0;
+    if ((watchedAt(folderA, a) || (b && watchedAt(folderB, b))) && failsNow(family, &error)) {
         errno = error;
         return true;
     }
@@ -222,8 +252,15 @@ void faultinject_arm(const char *family, int nth, int error)
     std::abort();
 }
 
+void faultinject_refuse_open_flags(int flags, int error)
+{
+    g_refusedFlagsError.store(error);
+    g_refusedFlags.store(flags);
+}
+
 void faultinject_reset(void)
 {
+    g_refusedFlags.store(0);
     faultinject_release();
     for (Fault &fault : g_faults)
         fault.family.store(-1);
@@ -275,7 +312,7 @@ int open(const char *path, int flags, ...)
     va_start(arguments, flags);
     const mode_t mode = modeOf(flags, arguments);
     va_end(arguments);
-    if (openFails(path))
+    if (openFails(path, flags))
         return -1;
     return openedFd(real_open(path, flags, mode), path);
 }
@@ -287,7 +324,7 @@ int open64(const char *path, int flags, ...)
     va_start(arguments, flags);
     const mode_t mode = modeOf(flags, arguments);
     va_end(arguments);
-    if (openFails(path))
+    if (openFails(path, flags))
         return -1;
     return openedFd(real_open64(path, flags, mode), path);
 }
@@ -299,9 +336,9 @@ int openat(int folder, const char *path, int flags, ...)
     va_start(arguments, flags);
     const mode_t mode = modeOf(flags, arguments);
     va_end(arguments);
-    if (openFails(path))
+    if (openFails(path, flags, folder))
         return -1;
-    return openedFd(real_openat(folder, path, flags, mode), path);
+    return openedFd(real_openat(folder, path, flags, mode), path, folder);
 }
 
 int openat64(int folder, const char *path, int flags, ...)
@@ -311,9 +348,9 @@ int openat64(int folder, const char *path, int flags, ...)
     va_start(arguments, flags);
     const mode_t mode = modeOf(flags, arguments);
     va_end(arguments);
-    if (openFails(path))
+    if (openFails(path, flags, folder))
         return -1;
-    return openedFd(real_openat64(folder, path, flags, mode), path);
+    return openedFd(real_openat64(folder, path, flags, mode), path, folder);
 }
 
 // The C library creates temporary files through an internal open that no definition here
@@ -321,7 +358,7 @@ int openat64(int folder, const char *path, int flags, ...)
 int mkstemp(char *pattern)
 {
     REAL(mkstemp);
-    if (openFails(pattern))
+    if (openFails(pattern, O_CREAT | O_EXCL))
         return -1;
     return openedFd(real_mkstemp(pattern), pattern);
 }
@@ -329,7 +366,7 @@ int mkstemp(char *pattern)
 int mkostemp(char *pattern, int flags)
 {
     REAL(mkostemp);
-    if (openFails(pattern))
+    if (openFails(pattern, O_CREAT | O_EXCL))
         return -1;
     return openedFd(real_mkostemp(pattern, flags), pattern);
 }
@@ -337,7 +374,7 @@ int mkostemp(char *pattern, int flags)
 int mkostemp64(char *pattern, int flags)
 {
     REAL(mkostemp64);
-    if (openFails(pattern))
+    if (openFails(pattern, O_CREAT | O_EXCL))
         return -1;
     return openedFd(real_mkostemp64(pattern, flags), pattern);
 }
@@ -420,7 +457,7 @@ int rename(const char *from, const char *to)
 int renameat(int fromFolder, const char *from, int toFolder, const char *to)
 {
     REAL(renameat);
-    if (pathCallFails(Rename, from, to))
+    if (pathAtCallFails(Rename, fromFolder, from, toFolder, to))
         return -1;
     return real_renameat(fromFolder, from, toFolder, to);
 }
@@ -428,7 +465,7 @@ int renameat(int fromFolder, const char *from, int toFolder, const char *to)
 int renameat2(int fromFolder, const char *from, int toFolder, const char *to, unsigned int flags)
 {
     REAL(renameat2);
-    if (pathCallFails(Rename, from, to))
+    if (pathAtCallFails(Rename, fromFolder, from, toFolder, to))
         return -1;
     return real_renameat2(fromFolder, from, toFolder, to, flags);
 }
@@ -444,7 +481,7 @@ int link(const char *from, const char *to)
 int linkat(int fromFolder, const char *from, int toFolder, const char *to, int flags)
 {
     REAL(linkat);
-    if (pathCallFails(Link, from, to))
+    if (pathAtCallFails(Link, fromFolder, from, toFolder, to))
         return -1;
     return real_linkat(fromFolder, from, toFolder, to, flags);
 }
@@ -460,7 +497,7 @@ int unlink(const char *path)
 int unlinkat(int folder, const char *path, int flags)
 {
     REAL(unlinkat);
-    if (pathCallFails(Unlink, path))
+    if (pathAtCallFails(Unlink, folder, path))
         return -1;
     return real_unlinkat(folder, path, flags);
 }

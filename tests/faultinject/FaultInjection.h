@@ -8,8 +8,9 @@
 // and their variants itself and passes each call on to the C library, unless an armed
 // fault says that this call fails: then it returns -1 with the fault's errno instead
 // (a failed close still closes, as Linux does). Only calls that touch a watched path
-// count: a path argument containing the watched text, or a descriptor opened on such a
-// path. Link the test with it, or put it in LD_PRELOAD and arm it from the environment:
+// count: a path argument containing the watched text, a relative name in a folder opened
+// on such a path (openat, linkat, ...), or a descriptor opened on such a path. Link the test with
+// it, or put it in LD_PRELOAD and arm it from the environment:
 //   TUNEWREN_FAULT_CALL=write TUNEWREN_FAULT_NTH=3 TUNEWREN_FAULT_ERRNO=28
 //   TUNEWREN_FAULT_PATH=/some/folder
 
@@ -30,6 +31,10 @@ void faultinject_watch(const char *pathPart);
 /// Adds a fault: the @p nth counted call of @p family (1 is the first after the last
 /// reset) fails with @p error; FAULTINJECT_EVERY_CALL fails them all. Up to 4 at once.
 void faultinject_arm(const char *family, int nth, int error);
+/// Makes every open of a watched path whose flags hold all of @p flags fail with @p error,
+/// uncounted: a file system without a feature, such as unnamed files (O_TMPFILE refused
+/// with EOPNOTSUPP). 0 refuses none; faultinject_reset() too.
+void faultinject_refuse_open_flags(int flags, int error);
 /// Removes every fault and sets every count to 0. The watched path stays.
 void faultinject_reset(void);
 /// How many calls of @p family were counted since the last reset.

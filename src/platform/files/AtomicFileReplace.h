@@ -5,8 +5,9 @@
 #include <QString>
 
 /// Replaces the contents of the file at @p path with @p bytes so that the file is always
-/// either whole and old or whole and new: the bytes go to a temporary file in the same
-/// folder, are flushed to the disk and the temporary file is renamed over the old one.
+/// either whole and old or whole and new: the bytes go to a TemporaryFile in the same
+/// folder (an unnamed one where the file system allows), are flushed to the disk and the
+/// file is then renamed over the old one.
 /// The old file's permissions (and, where allowed, owner) carry over; a new file gets the
 /// usual permissions the umask allows. A symbolic link is followed, so the link stays.
 /// Returns false with errno set when any step fails; the old file is then untouched and

@@ -2,9 +2,12 @@
 #pragma once
 
 #include "platform/files/FileIdentity.h"
+#include "platform/posix/RegularFile.h"
 #include "platform/posix/UniqueFd.h"
 
 #include <QByteArray>
+
+#include <sys/stat.h>
 
 class QString;
 
@@ -35,6 +38,10 @@ public:
 
     /// Checks again, just before a step that cannot be taken back.
     State recheck();
+
+    /// Opens the entry read-only through the folder, as RegularFile::openForReading()
+    /// opens a path: 0, RegularFile::NotRegular, or the errno of the refused step.
+    int openForReading(RegularFile::Links links, UniqueFd &fd, struct stat &status) const;
 
 private:
     UniqueFd m_folder;

@@ -2,6 +2,8 @@
 #include "platform/files/FileOperations.h"
 
 #include "platform/errors/EInOutError.h"
+#include "platform/files/ConfirmedEntry.h"
+#include "platform/files/FileIdentity.h"
 #include "platform/names/NativeName.h"
 
 #include <QByteArray>
@@ -57,37 +59,58 @@ void FileOperations::DeleteFile(const QString &path)
 
 bool FileOperations::MoveFile(const QString &from, const QString &to, CopyProgress *progress)
 {
-    const QByteArray source = NativeName::toNative(from);
+    return MoveConfirmed(from, FileIdentity::of(from), to, progress) == Done;
+}
+
+FileOperations::Outcome FileOperations::MoveConfirmed(
+    const QString &from, const FileIdentity &confirmed, const QString &to, CopyProgress *progress)
+{
+    if (!confirmed.isValid())
+        return Failed;
+    ConfirmedEntry entry(from, confirmed);
+    if (entry.state() == ConfirmedEntry::Changed)
+        return SourceChanged;
+    if (entry.state() != ConfirmedEntry::Same)
+        return Failed;
     const QByteArray target = NativeName::toNative(to);
-    struct stat st;
-    if (::lstat(source.constData(), &st) != 0)
-        return false;
-    if (namesSameEntry(source, target))
-        return true;
-    const int error = RenameNoReplace(source, target);
+    if (namesSameEntry(NativeName::toNative(from), target))
+        return Done;
+    const int error = RenameNoReplaceAt(entry.folder(), entry.name(), AT_FDCWD, target);
     if (error == EXDEV)
-        return moveAcrossVolumes(source, target, progress);
-    return error == 0;
+        return moveAcrossVolumes(entry, target, progress);
+    return error == 0 ? Done : Failed;
 }
 
 int FileOperations::RenameNoReplace(const QByteArray &from, const QByteArray &to)
 {
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    // A plain rename() would replace the target, so it is never the fallback.
-    if (errno == EINVAL || errno == ENOSYS)
-        return RenameByLink(from, to);
-    return errno;
+    return RenameNoReplaceAt(AT_FDCWD, from, AT_FDCWD, to);
 }
 
 int FileOperations::RenameByLink(const QByteArray &from, const QByteArray &to)
 {
+    return RenameByLinkAt(AT_FDCWD, from, AT_FDCWD, to);
+}
+
+int FileOperations::RenameNoReplaceAt(
+    int fromFolder, const QByteArray &from, int toFolder, const QByteArray &to)
+{
+    if (::renameat2(fromFolder, from.constData(), toFolder, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    // A plain rename() would replace the target, so it is never the fallback.
+    if (errno == EINVAL || errno == ENOSYS)
+        return RenameByLinkAt(fromFolder, from, toFolder, to);
+    return errno;
+}
+
+int FileOperations::RenameByLinkAt(
+    int fromFolder, const QByteArray &from, int toFolder, const QByteArray &to)
+{
     // Flags 0: a symbolic link is moved as itself, as rename() would.
-    if (::linkat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), 0) != 0)
+    if (::linkat(fromFolder, from.constData(), toFolder, to.constData(), 0) != 0)
         return errno;
-    if (::unlink(from.constData()) != 0) {
+    if (::unlinkat(fromFolder, from.constData(), 0) != 0) {
         const int error = errno;
-        ::unlink(to.constData());
+        ::unlinkat(toFolder, to.constData(), 0);
         return error;
     }
     return 0;

@@ -3,6 +3,8 @@
 
 #include "platform/errors/ErrorCodes.h"
 
+class ConfirmedEntry;
+class FileIdentity;
 class QByteArray;
 class QString;
 struct CopyProgress;
@@ -43,6 +45,31 @@ public:
     [[nodiscard]] static bool CopyFileInBlocks(const QString &source, const QString &destination,
         Existing existing = ReplaceExisting, CopyProgress *progress = nullptr);
 
+    /// How a command on the file the user confirmed ended.
+    enum Outcome {
+        Done,
+        Failed, ///< the system refused; the file is where it was
+        Cancelled, ///< the user stopped it; nothing changed
+        SourceChanged, ///< the name no longer stands for the confirmed file: nothing done
+        ReplacedChanged, ///< another file took the place of the one to replace: nothing done
+    };
+
+    /// MoveFile() for the file @p confirmed, which @p from named when the user chose it:
+    /// SourceChanged, with nothing moved, when another program has put another file (or
+    /// nothing) under that name since. The file is acted on through its folder's
+    /// descriptor, so neither a rename of the folder nor a swap after the check redirects
+    /// the move.
+    static Outcome MoveConfirmed(const QString &from, const FileIdentity &confirmed,
+        const QString &to, CopyProgress *progress = nullptr);
+
+    /// CopyFileInBlocks() for the file @p confirmed, which @p source named when the user
+    /// chose it: SourceChanged when another file (or nothing) has that name now. A valid
+    /// @p replaced is the file at @p destination the user agreed to replace; it alone is
+    /// replaced (ReplacedChanged, nothing touched, when another took its place). Without
+    /// it an existing name is refused (EEXIST). Raises EInOutError as CopyFileInBlocks().
+    [[nodiscard]] static Outcome CopyConfirmed(const QString &source, const FileIdentity &confirmed,
+        const QString &destination, const FileIdentity &replaced, CopyProgress *progress = nullptr);
+
     /// Whether a copy of @p source to @p destination would take the place of something
     /// there: true for any entry but the source itself, which the copy refuses instead.
     static bool WouldReplace(const QString &source, const QString &destination);
@@ -53,8 +80,17 @@ public:
     /// The fallback: a hard link under the new name, which the system refuses when the name
     /// exists, then the old name removed. 0 or the errno; on failure both names are as before.
     static int RenameByLink(const QByteArray &from, const QByteArray &to);
+    /// RenameNoReplace() with each name in an open folder (or AT_FDCWD).
+    static int RenameNoReplaceAt(
+        int fromFolder, const QByteArray &from, int toFolder, const QByteArray &to);
+    /// RenameByLink() with each name in an open folder (or AT_FDCWD).
+    static int RenameByLinkAt(
+        int fromFolder, const QByteArray &from, int toFolder, const QByteArray &to);
 
 private:
-    static bool moveAcrossVolumes(
-        const QByteArray &from, const QByteArray &to, CopyProgress *progress);
+    static Outcome copyInBlocks(const QString &source, const FileIdentity *confirmed,
+        const QString &destination, Existing existing, const FileIdentity *replaced,
+        CopyProgress *progress);
+    static Outcome moveAcrossVolumes(
+        ConfirmedEntry &from, const QByteArray &to, CopyProgress *progress);
 };

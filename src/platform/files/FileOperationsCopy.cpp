@@ -3,7 +3,9 @@
 
 #include "platform/errors/EInOutError.h"
 #include "platform/errors/ErrorCodes.h"
+#include "platform/files/ConfirmedEntry.h"
 #include "platform/files/CopyProgress.h"
+#include "platform/files/FileIdentity.h"
 #include "platform/files/TemporaryFile.h"
 #include "platform/names/NativeName.h"
 #include "platform/posix/RegularFile.h"
@@ -17,6 +19,7 @@
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,13 +47,44 @@ bool FileOperations::WouldReplace(const QString &source, const QString &destinat
 bool FileOperations::CopyFileInBlocks(
     const QString &source, const QString &destination, Existing existing, CopyProgress *progress)
 {
+    return copyInBlocks(source, nullptr, destination, existing, nullptr, progress) == Done;
+}
+
+FileOperations::Outcome FileOperations::CopyConfirmed(const QString &source,
+    const FileIdentity &confirmed, const QString &destination, const FileIdentity &replaced,
+    CopyProgress *progress)
+{
+    return copyInBlocks(source, &confirmed, destination,
+        replaced.isValid() ? ReplaceExisting : KeepExisting,
+        replaced.isValid() ? &replaced : nullptr, progress);
+}
+
+FileOperations::Outcome FileOperations::copyInBlocks(const QString &source,
+    const FileIdentity *confirmed, const QString &destination, Existing existing,
+    const FileIdentity *replaced, CopyProgress *progress)
+{
     const QByteArray sourceName = NativeName::toNative(source);
     const QByteArray destinationName = NativeName::toNative(destination);
 
     // Read-only: the copy never writes to its source, and a write-protected file copies.
     UniqueFd in;
     struct stat from;
-    const int opened = RegularFile::openForReading(sourceName, RegularFile::FollowLinks, in, from);
+    int opened = 0;
+    // Through the folder the confirmed name is in, and only while it still stands for the
+    // file the user chose.
+    std::optional<ConfirmedEntry> entry;
+    if (confirmed) {
+        entry.emplace(source, *confirmed);
+        if (entry->state() == ConfirmedEntry::Changed)
+            return SourceChanged;
+        if (entry->state() == ConfirmedEntry::Unreadable)
+            throw EInOutError::fromErrno(entry->error(), source);
+        opened = entry->openForReading(RegularFile::FollowLinks, in, from);
+        if (opened == 0 && entry->recheck() != ConfirmedEntry::Same)
+            return SourceChanged;
+    } else {
+        opened = RegularFile::openForReading(sourceName, RegularFile::FollowLinks, in, from);
+    }
     if (opened == RegularFile::NotRegular)
         throw EInOutError::notRegularFile(NativeName::forDisplay(source));
     if (opened != 0)
@@ -85,7 +119,7 @@ bool FileOperations::CopyFileInBlocks(
     ssize_t read;
     do {
         if (progress && progress->cancelled)
-            return false;
+            return Cancelled;
         read = readRetrying(in.get(), buffer.data(), buffer.size());
         if (read < 0)
             throw EInOutError::fromErrno(errno, source);
@@ -104,8 +138,12 @@ bool FileOperations::CopyFileInBlocks(
     if (const int error = copy.flushAndClose())
         throw EInOutError::fromErrno(error, destination);
     if (progress && progress->cancelled)
-        return false;
-    if (const int error = copy.commit(existing == ReplaceExisting))
+        return Cancelled;
+    const int error
+        = replaced ? copy.commitReplacing(*replaced) : copy.commit(existing == ReplaceExisting);
+    if (error == TemporaryFile::ReplacedChanged)
+        return ReplacedChanged;
+    if (error != 0)
         throw EInOutError::fromErrno(error, destination);
-    return true;
+    return Done;
 }
