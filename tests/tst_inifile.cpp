@@ -3,6 +3,7 @@
 // that a write either replaces the file whole or leaves it exactly as it was.
 #include "platform/errors/Exception.h"
 #include "platform/ini/IniFile.h"
+#include "platform/names/NativeName.h"
 #include "support/FileSizeCap.h"
 #include "support/TestEnvironment.h"
 
@@ -288,7 +289,9 @@ void TestIniFile::readText_data()
     QTest::newRow("binary garbage") << rawBytes("\x00\xff\xfe[\x01=\x02\n\x80\x81") << fallback;
     QTest::newRow("garbage around the key")
         << rawBytes("\xff\xfe\n[Options]\nEditor=/bin/ed\n\x00\x01") << "/bin/ed";
-    QTest::newRow("invalid UTF-8 value") << QByteArray("[Options]\nEditor=a\xff") << "a\ufffd";
+    // A path in another encoding: the byte comes back as it is, not as U+FFFD.
+    QTest::newRow("invalid UTF-8 value, its bytes kept")
+        << QByteArray("[Options]\nEditor=a\xff") << NativeName::fromNative("a\xff");
     QTest::newRow("1100 characters, whole") << "[Options]\nEditor=" + QByteArray(1100, 'e') + "\n"
                                             << QString(1100, QLatin1Char('e'));
     QTest::newRow("5000 characters, whole")

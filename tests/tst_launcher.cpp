@@ -10,9 +10,12 @@
 #include "platform/errors/LaunchError.h"
 #include "platform/forms/Timer.h"
 #include "platform/launch/RzLauncher.h"
+#include "platform/names/NativeName.h"
 #include "settings/EditorFolder.h"
+#include "support/FileContents.h"
 #include "support/MainFormFixture.h"
 #include "support/ModalAnswerer.h"
+#include "support/NativeFiles.h"
 #include "support/WavFixture.h"
 
 #include <QDir>
@@ -25,6 +28,7 @@
 #include <cstring>
 #include <memory>
 #include <sndfile.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -86,6 +90,8 @@ private Q_SLOTS:
     void passesOneArgumentUnchanged_data();
     void passesOneArgumentUnchanged();
     void doubleClickOpensSelectedFile();
+    void editorPathBytesFromSettings_data();
+    void editorPathBytesFromSettings();
     void editorStartFolderAndArgument_data();
     void editorStartFolderAndArgument();
     void noEditorDoesNothing();
@@ -365,6 +371,53 @@ void TestLauncher::doubleClickOpensSelectedFile()
     QCOMPARE(record.arguments, QStringList { full });
     QCOMPARE(record.folder, QFileInfo(editor).canonicalPath());
     QVERIFY(!QFileInfo::exists(m_env->path() + QStringLiteral("/pwned")));
+}
+
+void TestLauncher::editorPathBytesFromSettings_data()
+{
+    QTest::addColumn<QByteArray>("folder"); // the editor's folder, in the scratch folder
+    QTest::addColumn<QByteArray>("program"); // the editor's file name
+    QTest::newRow("invalid byte in the folder") << QByteArray("ed\xff") << QByteArray("run");
+    QTest::newRow("Latin-1 program name") << QByteArray("tools")
+                                          << QByteArray("\xe9"
+                                                        "diteur");
+    QTest::newRow("cut-short sequence in both") << QByteArray("a\xe2\x82z") << QByteArray("ed\xc3");
+}
+
+// The editor named in the settings file is started by the very bytes the file holds. Beside
+// it lies its look-alike, the path with each foreign byte turned into U+FFFD, which a
+// lossy reading of the file would start instead.
+void TestLauncher::editorPathBytesFromSettings()
+{
+    QFETCH(QByteArray, folder);
+    QFETCH(QByteArray, program);
+    const QByteArray scratch = NativeName::toNative(m_env->path());
+    const QByteArray marker = scratch + "/ran";
+    const auto writeEditor = [&](const QByteArray &folderName, const QByteArray &says) {
+        const QByteArray where = scratch + '/' + folderName;
+        const QByteArray path = where + '/' + QString::fromUtf8(program).toUtf8();
+        ::mkdir(where.constData(), 0755);
+        const QByteArray script
+            = "#!/bin/sh\nprintf '%s\\n%s\\n' '" + says + "' \"$1\" > '" + marker + "'\n";
+        return NativeFiles::write(path, script) && ::chmod(path.constData(), 0755) == 0;
+    };
+    QVERIFY(writeEditor(QString::fromUtf8(folder).toUtf8(), "look-alike"));
+    ::mkdir((scratch + '/' + folder).constData(), 0755);
+    const QByteArray editor = scratch + '/' + folder + '/' + program;
+    QVERIFY(NativeFiles::write(
+        editor, "#!/bin/sh\nprintf 'editor\\n%s\\n' \"$1\" > '" + marker + "'\n"));
+    QCOMPARE(::chmod(editor.constData(), 0755), 0);
+    m_env->storeSettings("[Options]\nEditor=" + editor + "\n");
+    m_env->createFile(QStringLiteral("a.wav"));
+    selectFile(QStringLiteral("a.wav"));
+
+    m_form->FormShow(m_form.get());
+    m_form->FileListBox1DblClick(m_form->FileListBox1);
+
+    QByteArray ran;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (ran = contents(m_env->path() + QStringLiteral("/ran"))).endsWith(".wav\n"), 10000);
+    QCOMPARE(ran, "editor\n" + NativeName::toNative(m_form->FileListBox1->FileName()) + '\n');
 }
 
 void TestLauncher::editorStartFolderAndArgument_data()

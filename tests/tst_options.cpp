@@ -6,6 +6,7 @@
 #include "platform/controls/SpeedButton.h"
 #include "platform/forms/BitBtn.h"
 #include "platform/forms/OpenDialog.h"
+#include "platform/names/NativeName.h"
 #include "settings/Options.h"
 #include "support/DroppedFileRights.h"
 #include "support/MainFormFixture.h"
@@ -109,6 +110,8 @@ private Q_SLOTS:
     void reloadAfterCancel_data();
     void reloadAfterCancel();
     void emptyEditStoresEmptyValue();
+    void editorPathBytesKept_data();
+    void editorPathBytesKept();
     void okWithoutChangeWritesNothing_data();
     void okWithoutChangeWritesNothing();
     void unreadableFileReportedOnOpen_data();
@@ -335,6 +338,54 @@ void TestOptions::emptyEditStoresEmptyValue()
     QVERIFY(m_form->EditorProgram.isEmpty());
 }
 
+void TestOptions::editorPathBytesKept_data()
+{
+    QTest::addColumn<QByteArray>("stored"); // the Editor value in the file before
+    QTest::addColumn<QByteArray>("entered"); // set in the edit box before OK
+    QTest::addColumn<QString>("typedAtEnd"); // then typed after it
+    QTest::addColumn<QByteArray>("written"); // the Editor value in the file after
+
+    QTest::newRow("invalid byte entered")
+        << QByteArray("/old/editor") << QByteArray("/opt/ed\xff/run") << QString()
+        << QByteArray("/opt/ed\xff/run");
+    QTest::newRow("Latin-1 name entered") << QByteArray("/old/editor")
+                                          << QByteArray("/opt/\xe9"
+                                                        "diteur")
+                                          << QString()
+                                          << QByteArray("/opt/\xe9"
+                                                        "diteur");
+    QTest::newRow("stored invalid byte, typed after")
+        << QByteArray("/opt/ed\xff/run") << QByteArray() << QStringLiteral("2")
+        << QByteArray("/opt/ed\xff/run2");
+}
+
+// A path in another encoding is bytes like any file name: OK writes them back, not the
+// replacement characters the box would otherwise turn them into.
+void TestOptions::editorPathBytesKept()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(QByteArray, entered);
+    QFETCH(QString, typedAtEnd);
+    QFETCH(QByteArray, written);
+    m_env->storeSettings("[Options]\nEditor=" + stored + "\n");
+    ModalAnswerer answerer;
+    answerer.answer([&](QWidget *modal) {
+        TfrmOptions *dialog = optionsOf(modal);
+        QCOMPARE(NativeName::toNative(dialog->EditorPath->text()), stored);
+        if (!entered.isEmpty())
+            dialog->EditorPath->setText(NativeName::fromNative(entered));
+        if (!typedAtEnd.isEmpty()) {
+            dialog->EditorPath->end(false);
+            QTest::keyClicks(dialog->EditorPath, typedAtEnd);
+        }
+        closeBy(dialog, OkButton);
+    });
+    m_form->Options1Click(m_form->Options1);
+    QVERIFY(answerer.waitAllAnswered());
+    QCOMPARE(m_env->storedSettings(), "[Options]\nEditor=" + written + "\n");
+    QCOMPARE(NativeName::toNative(m_form->EditorProgram), written);
+}
+
 void TestOptions::okWithoutChangeWritesNothing_data()
 {
     QTest::addColumn<QByteArray>("file"); // empty: no settings file
@@ -396,7 +447,8 @@ void TestOptions::unreadableFileReportedOnOpen_data()
                                            << "";
     QTest::newRow("invalid bytes are read, not reported") << "garbage"
                                                           << ""
-                                                          << "/bin/\ufffded";
+                                                          << NativeName::fromNative("/bin/\xff"
+                                                                                    "ed");
 }
 
 void TestOptions::unreadableFileReportedOnOpen()

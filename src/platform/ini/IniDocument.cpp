@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/ini/IniDocument.h"
 
+#include "platform/names/NativeName.h"
+
 namespace {
 
 bool isBlank(char c)
@@ -29,13 +31,14 @@ bool sameName(const QString &a, const QString &b)
 
 QByteArray storedForm(const QString &value)
 {
-    const QByteArray utf8 = value.toUtf8();
-    const bool blankAtEnd = !utf8.isEmpty() && (isBlank(utf8.front()) || isBlank(utf8.back()));
+    // A value may be a path, whose bytes need not be UTF-8; they are written back as read.
+    const QByteArray bytes = NativeName::toNative(value);
+    const bool blankAtEnd = !bytes.isEmpty() && (isBlank(bytes.front()) || isBlank(bytes.back()));
     const bool looksQuoted
-        = utf8.size() >= 2 && isQuote(utf8.front()) && utf8.front() == utf8.back();
+        = bytes.size() >= 2 && isQuote(bytes.front()) && bytes.front() == bytes.back();
     if (blankAtEnd || looksQuoted)
-        return '"' + utf8 + '"';
-    return utf8;
+        return '"' + bytes + '"';
+    return bytes;
 }
 
 } // namespace
@@ -112,7 +115,7 @@ std::optional<QString> IniDocument::value(const QString &section, const QString 
             QByteArrayView(m_bytes).sliced(line.valueBegin, line.end - line.valueBegin));
         if (stored.size() >= 2 && isQuote(stored.front()) && stored.front() == stored.back())
             stored = stored.sliced(1, stored.size() - 2);
-        return QString::fromUtf8(stored);
+        return NativeName::fromNative(stored.toByteArray());
     }
     return std::nullopt;
 }

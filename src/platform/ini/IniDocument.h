@@ -11,6 +11,8 @@
 /// usual hand-written form, and an edit changes one value (or adds one line or section)
 /// and leaves every other byte as it was.
 ///
+/// Values are carried as NativeName strings: every byte of a value comes back, also one
+/// that is not UTF-8 (a path in another encoding), and is written back unchanged.
 /// Section and key names match without regard to case; the first matching section and
 /// key win. Blanks around keys and values are not part of them; a value enclosed in one
 /// pair of matching quotes is read without them, which is also how a value with blanks at
