@@ -6,6 +6,7 @@
 #include "platform/names/NativeName.h"
 #include "support/FileSizeCap.h"
 #include "support/TestEnvironment.h"
+#include "support/ThrownMessage.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -98,6 +100,8 @@ private Q_SLOTS:
     void failedWriteLeavesFile_data();
     void failedWriteLeavesFile();
     void unwritableFolder();
+    void oversizedFileLeftAlone_data();
+    void oversizedFileLeftAlone();
 
 private:
     QStringList folderEntries() const;
@@ -616,6 +620,64 @@ void TestIniFile::unwritableFolder()
     ::chmod(folder.constData(), 0700);
     QCOMPARE(status, 0);
     QCOMPARE(m_env->storedSettings(), before);
+    QCOMPARE(folderEntries(), QStringList { IniName });
+}
+
+void TestIniFile::oversizedFileLeftAlone_data()
+{
+    QTest::addColumn<qint64>("size"); // the file's size, its settings at its start
+    QTest::addColumn<bool>("sparse"); // made by extending it, without writing the rest
+    QTest::addColumn<bool>("used");
+    QTest::newRow("exactly 1 MiB is read") << qint64(1 << 20) << false << true;
+    QTest::newRow("one byte past 1 MiB") << qint64((1 << 20) + 1) << false << false;
+    QTest::newRow("195 MB, sparse") << qint64(195) * 1000 * 1000 << true << false;
+}
+
+// A settings file of hundreds of megabytes would hold up the window for seconds on each
+// read and each write; it is refused, never rewritten, and reads as empty.
+void TestIniFile::oversizedFileLeftAlone()
+{
+    QFETCH(qint64, size);
+    QFETCH(bool, sparse);
+    QFETCH(bool, used);
+    const QByteArray head = "[Options]\nEditor=/bin/ed\nLoop=1\n";
+    QByteArray bytes = head;
+    if (!sparse)
+        bytes += "; " + QByteArray(size - head.size() - 3, 'x') + '\n';
+    m_env->storeSettings(bytes);
+    const QByteArray path = QFile::encodeName(m_env->settingsFile());
+    if (sparse)
+        QCOMPARE(::truncate(path.constData(), size), 0);
+    struct stat before { };
+    QCOMPARE(::stat(path.constData(), &before), 0);
+    QCOMPARE(qint64(before.st_size), size);
+
+    TIniFile ini(IniName);
+    QCOMPARE(ini.ReadString(Options, Editor, QStringLiteral("none")),
+        used ? QStringLiteral("/bin/ed") : QStringLiteral("none"));
+    QCOMPARE(ini.ReadBool(Options, Loop, false), used);
+    QCOMPARE(ini.IsOversized(), !used);
+    if (used)
+        return;
+    const QString reason = QStringLiteral("it is larger (%1 bytes) than the 1 MiB a settings "
+                                          "file may be, so it is left as it is and not used")
+                               .arg(size);
+    QCOMPARE(ini.ReadProblem(), reason);
+    QCOMPARE(thrownMessage<Exception>(
+                 [&] { ini.WriteString(Options, Editor, QStringLiteral("/usr/bin/x")); }),
+        std::optional<QString>(writeRefused(m_env->settingsFile(), reason)));
+
+    struct stat after { };
+    QCOMPARE(::stat(path.constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_size, before.st_size);
+    QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    QFile file(m_env->settingsFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    if (sparse)
+        QCOMPARE(file.read(head.size() + 16), head + QByteArray(16, '\0'));
+    else
+        QCOMPARE(file.readAll(), bytes);
     QCOMPARE(folderEntries(), QStringList { IniName });
 }
 

@@ -25,6 +25,7 @@
 #include <QTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -117,6 +118,7 @@ private Q_SLOTS:
     void unreadableFileReportedOnOpen_data();
     void unreadableFileReportedOnOpen();
     void refusedWriteStillClosesAndReloadsOld();
+    void oversizedFileReportedAndKept();
     void browseFillsEditAndRemembersChoice();
     void openDialogShowsProgramsFirst();
     void openDialogRefusesMissingFile();
@@ -504,6 +506,58 @@ void TestOptions::unreadableFileReportedOnOpen()
     if (setup == "unreadable")
         QCOMPARE(m_env->storedSettings(), Stored);
     QVERIFY(QFileInfo::exists(m_env->settingsFile()));
+}
+
+// Past 1 MiB the settings file is neither read nor rewritten: the user is told where it is
+// and why, at start, as the dialog opens and on OK, and the program goes on with defaults.
+void TestOptions::oversizedFileReportedAndKept()
+{
+    const qint64 size = qint64(195) * 1000 * 1000;
+    m_env->storeSettings(Stored);
+    const QByteArray path = QFile::encodeName(m_env->settingsFile());
+    QCOMPARE(::truncate(path.constData(), size), 0);
+    struct stat before { };
+    QCOMPARE(::stat(path.constData(), &before), 0);
+    const QString reason = QStringLiteral("it is larger (%1 bytes) than the 1 MiB a settings "
+                                          "file may be, so it is left as it is and not used")
+                               .arg(size);
+    const QString cannotRead = QStringLiteral("Cannot read the settings file %1: %2.")
+                                   .arg(m_env->settingsFile(), reason);
+
+    ModalAnswerer answerer;
+    answerer.answerButton(QStringLiteral("OK"));
+    m_form->EditorProgram = QStringLiteral("/kept");
+    m_form->FormShow(m_form.get());
+    QVERIFY(answerer.waitAllAnswered());
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen().at(0).text, cannotRead);
+    QVERIFY(m_form->EditorProgram.isEmpty());
+
+    answerer.answerButton(QStringLiteral("OK"));
+    answerer.answer([](QWidget *modal) {
+        TfrmOptions *dialog = optionsOf(modal);
+        typeInto(dialog->EditorPath, QStringLiteral("/new/editor"));
+        closeBy(dialog, OkButton);
+    });
+    answerer.answerButton(QStringLiteral("OK"));
+    m_form->Options1Click(m_form->Options1);
+    QVERIFY(answerer.waitAllAnswered());
+    QCOMPARE(answerer.seen().size(), 4);
+    QCOMPARE(answerer.seen().at(1).text, cannotRead);
+    QCOMPARE(answerer.seen().at(2).className, QStringLiteral("TfrmOptions"));
+    QCOMPARE(answerer.seen().at(3).text,
+        QStringLiteral("Unable to write to %1: %2.").arg(m_env->settingsFile(), reason));
+    QVERIFY(m_form->EditorProgram.isEmpty());
+    QVERIFY(!m_form->LoopMode);
+
+    struct stat after { };
+    QCOMPARE(::stat(path.constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_size, before.st_size);
+    QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    QFile file(m_env->settingsFile());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.read(Stored.size() + 16), Stored + QByteArray(16, '\0'));
 }
 
 void TestOptions::refusedWriteStillClosesAndReloadsOld()

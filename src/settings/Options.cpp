@@ -8,6 +8,7 @@
 #include "platform/forms/EventGuard.h"
 #include "platform/forms/OpenDialog.h"
 #include "platform/ini/IniFile.h"
+#include "platform/names/NativeName.h"
 #include "settings/SettingsNames.h"
 
 #include <QFocusEvent>
@@ -100,8 +101,9 @@ void TfrmOptions::FormShow()
     // file is there but closed to us before typing over what it holds.
     const QString problem = IniFile.ReadProblem();
     if (!problem.isEmpty()) {
-        const QString where
-            = IniFile.FullPath().isEmpty() ? IniFile.FileName() : IniFile.FullPath();
+        const QString where = IniFile.FullPath().isEmpty()
+            ? IniFile.FileName()
+            : NativeName::forDisplay(IniFile.FullPath());
         TApplication::ShowException(
             QStringLiteral("Cannot read the settings file %1: %2").arg(where, problem));
     }

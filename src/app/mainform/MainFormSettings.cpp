@@ -5,17 +5,29 @@
 #include "platform/audio/MediaPlayer.h"
 #include "platform/browsers/FileListBox.h"
 #include "platform/controls/RzProgressBar.h"
+#include "platform/forms/Application.h"
 #include "platform/forms/Timer.h"
 #include "platform/ini/IniFile.h"
 #include "platform/launch/RzLauncher.h"
+#include "platform/names/NativeName.h"
 #include "settings/EditorFolder.h"
 #include "settings/Options.h"
 #include "settings/SettingsNames.h"
+
+#include <QTimer>
 
 void TMainForm::FormShow(QObject *)
 {
     const TIniFile IniFile(SettingsNames::FileName);
     EditorProgram = IniFile.ReadString(SettingsNames::Section, SettingsNames::EditorKey, QString());
+    // Otherwise the user would only wonder why the editor set there does not start. Posted,
+    // so that the window is on the screen behind the message.
+    if (IniFile.IsOversized()) {
+        const QString message
+            = QStringLiteral("Cannot read the settings file %1: %2")
+                  .arg(NativeName::forDisplay(IniFile.FullPath()), IniFile.ReadProblem());
+        QTimer::singleShot(0, this, [message] { TApplication::ShowException(message); });
+    }
 }
 
 void TMainForm::Options1Click(QObject *)

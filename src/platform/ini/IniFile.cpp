@@ -26,7 +26,22 @@ namespace {
 struct SettingsBytes {
     QByteArray bytes;
     QString problem;
+    bool oversized = false;
 };
+
+/// Far more than the few lines the program keeps there. A bigger file is neither read nor
+/// replaced: reading and rewriting hundreds of megabytes would hold up the window for
+/// seconds, and such a file is not ours to shorten.
+constexpr qint64 MaxSettingsBytes = 1024 * 1024;
+
+SettingsBytes oversized(qint64 size)
+{
+    return { {},
+        QStringLiteral("it is larger (%1 bytes) than the 1 MiB a settings file may be, so it "
+                       "is left as it is and not used")
+            .arg(size),
+        true };
+}
 
 QString noHomeFolder()
 {
@@ -47,6 +62,8 @@ SettingsBytes readSettings(const QString &path)
                                   : QStringLiteral("it is not a regular file") };
     if (opened != 0)
         return { {}, opened == ENOENT ? QString() : systemReason(opened) };
+    if (info.st_size > MaxSettingsBytes)
+        return oversized(info.st_size);
     QByteArray bytes;
     char block[16384];
     for (;;) {
@@ -56,6 +73,9 @@ SettingsBytes readSettings(const QString &path)
         if (got == 0)
             return { bytes, {} };
         bytes.append(block, got);
+        // Grown since it was looked at: still not read to its end.
+        if (bytes.size() > MaxSettingsBytes)
+            return oversized(bytes.size());
     }
 }
 
@@ -121,6 +141,11 @@ QString TIniFile::FullPath() const
 QString TIniFile::ReadProblem() const
 {
     return readSettings(FullPath()).problem;
+}
+
+bool TIniFile::IsOversized() const
+{
+    return readSettings(FullPath()).oversized;
 }
 
 QString TIniFile::ReadString(

@@ -20,6 +20,9 @@ public:
     /// Why the file cannot be read ("permission denied", "it is a folder", ...), ready to
     /// follow a colon; empty when it reads or is simply missing.
     QString ReadProblem() const;
+    /// Whether the file is past the size a settings file may have (1 MiB): it then reads as
+    /// empty, is never replaced, and ReadProblem() says so.
+    bool IsOversized() const;
     /// The key's value, whole; @p defaultValue when the file, section or key is missing.
     QString ReadString(
         const QString &section, const QString &key, const QString &defaultValue) const;
