@@ -38,6 +38,23 @@ std::unique_ptr<QMimeData> uriListData(const QByteArray &list)
 }
 
 /// The names the drag must carry unchanged, as the system stores them.
+/// Drag data that counts how often its contents are fetched, as each fetch of another
+/// program's drag asks that program for the whole list again.
+class CountingMimeData : public QMimeData {
+public:
+    int reads() const { return m_reads; }
+
+protected:
+    QVariant retrieveData(const QString &mimeType, QMetaType type) const override
+    {
+        ++m_reads;
+        return QMimeData::retrieveData(mimeType, type);
+    }
+
+private:
+    mutable int m_reads = 0;
+};
+
 void addAwkwardNames()
 {
     QTest::addColumn<QByteArray>("name");
@@ -89,6 +106,8 @@ private Q_SLOTS:
     void dragOutOfTheWindowPlaysOnceAndLoopsNothing();
 
     void dropsAnywhereReachTheWindow();
+    void dragMovesReadTheDataOnce_data();
+    void dragMovesReadTheDataOnce();
     void droppedFolderIsOpened_data();
     void droppedFolderIsOpened();
     void droppedWavIsSelectedWithoutTouchingPlayback_data();
@@ -389,6 +408,53 @@ void DragDropTest::dropsAnywhereReachTheWindow()
             target = nullptr;
         QCOMPARE(target, m_form.get());
     }
+}
+
+void DragDropTest::dragMovesReadTheDataOnce_data()
+{
+    QTest::addColumn<QByteArray>("list"); // the drag's uri-list; "@" the scratch folder
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("a folder") << QByteArray("file://@/takes\r\n") << true;
+    QTest::newRow("a WAV file") << QByteArray("file://@/a.wav\r\n") << true;
+    QTest::newRow("a text file") << QByteArray("file://@/notes.txt\r\n") << false;
+    QTest::newRow("two folders") << QByteArray("file://@/takes\r\nfile://@/takes\r\n") << false;
+}
+
+// Another program's drag may carry a list of a million lines, fetched from that program
+// on each read: it is read as the drag enters, not again on each move of the mouse. The
+// next drag, which may come in the same data object, is read afresh.
+void DragDropTest::dragMovesReadTheDataOnce()
+{
+    QFETCH(QByteArray, list);
+    QFETCH(bool, taken);
+    makeFolder("takes");
+    makeWav("a.wav");
+    QVERIFY(NativeFiles::write(scratchBytes() + "/notes.txt", "text"));
+    CountingMimeData data;
+    data.setData(QStringLiteral("text/uri-list"), list.replace('@', scratchBytes()));
+
+    const QPoint centre = m_form->rect().center();
+    QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_form.get(), &enter);
+    QCOMPARE(enter.isAccepted(), taken);
+    const int readsOnEnter = data.reads();
+    QVERIFY(readsOnEnter > 0);
+    for (int i = 0; i < 50; ++i) {
+        QDragMoveEvent move(
+            centre + QPoint(i % 7, i % 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_form.get(), &move);
+        QCOMPARE(move.isAccepted(), taken);
+    }
+    QCOMPARE(data.reads(), readsOnEnter);
+    // Ends the drag, as Qt does for the target it last accepted.
+    QDropEvent drop(centre, Qt::CopyAction, &data, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(m_form.get(), &drop);
+    QCOMPARE(drop.isAccepted(), taken);
+
+    // The next drag: the same object, now holding the folder.
+    data.setData(QStringLiteral("text/uri-list"), "file://" + scratchBytes() + "/takes\r\n");
+    QVERIFY(dropOnWindow(&data));
+    QCOMPARE(NativeName::toNative(m_form->FileListBox1->Directory()), scratchBytes() + "/takes");
 }
 
 void DragDropTest::droppedFolderIsOpened_data()

@@ -15,6 +15,7 @@
 
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPointer>
 #include <QTimer>
 
 #include <exception>
@@ -33,6 +34,31 @@ QString singlePathOf(const QMimeData *data)
 {
     const QList<QString> paths = pathsFromDropData(data);
     return paths.size() == 1 ? paths.first() : QString();
+}
+
+/// The path of the drag under way, read once as it enters. Its data comes from the other
+/// program, may hold a million lines, and stays the same while the drag goes on, yet a
+/// move event comes with every move of the mouse.
+struct DragPath {
+    QPointer<const QMimeData> data; // let go of when the drag's data is deleted
+    QString path;
+};
+
+DragPath &currentDrag()
+{
+    static DragPath drag;
+    return drag;
+}
+
+/// singlePathOf() the drag's @p data, read again only when a new drag has entered.
+QString dragPathOf(const QMimeData *data, bool entering)
+{
+    DragPath &drag = currentDrag();
+    if (entering || !data || drag.data != data) {
+        drag.data = data;
+        drag.path = singlePathOf(data);
+    }
+    return drag.path;
 }
 
 /// Where @p path leads when it is a folder or a regular file the list's @p mask shows;
@@ -73,6 +99,8 @@ Qt::DropAction harmlessAction(Qt::DropActions possible)
 
 void TMainForm::dragEnterEvent(QDragEnterEvent *event)
 {
+    // A new drag may come with the very data object of the last one, refilled.
+    dragPathOf(event->mimeData(), true);
     answerDrag(event);
 }
 
@@ -87,7 +115,7 @@ void TMainForm::answerDrag(QDragMoveEvent *event)
     int error = 0;
     // A file dragged out of our own list would only lead back to where the window is.
     if (event->source() || action == Qt::IgnoreAction
-        || !placeOf(singlePathOf(event->mimeData()), FileListBox1->fileMask(), error)) {
+        || !placeOf(dragPathOf(event->mimeData(), false), FileListBox1->fileMask(), error)) {
         event->ignore();
         return;
     }
@@ -99,7 +127,8 @@ void TMainForm::dropEvent(QDropEvent *event)
 {
     event->ignore();
     const Qt::DropAction action = harmlessAction(event->possibleActions());
-    const QString path = singlePathOf(event->mimeData());
+    const QString path = dragPathOf(event->mimeData(), false);
+    currentDrag() = {};
     if (event->source() || action == Qt::IgnoreAction || path.isEmpty())
         return;
     std::exception_ptr refusal;
