@@ -172,7 +172,7 @@ void TestCommandLine::refusesInOneLine_data()
         "xcb" } << "tunewren: unknown option '-platform' (see tunewren --help)\n";
     QTest::newRow("a name with a newline")
         << QStringList { "@/line\nbreak.wav" }
-        << QString::fromUtf8("tunewren: '@/line\u240Abreak.wav': no such file or folder\n");
+        << QStringLiteral("tunewren: '@/line\\nbreak.wav': no such file or folder\n");
 }
 
 void TestCommandLine::refusesInOneLine()

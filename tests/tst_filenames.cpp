@@ -51,7 +51,7 @@ QList<NameCase> fileNameCases()
         { "UTF-8 beside its Latin-1 twin", "caf\xc3\xa9.wav", "caf\xe9.wav",
             QStringLiteral("caf\u00e9.wav") },
         { "differs only in case", "Take.wav", "take.wav", QStringLiteral("Take.wav") },
-        { "newline", "two\nlines.wav", "two.wav", QStringLiteral("two\u240Alines.wav") },
+        { "newline", "two\nlines.wav", "two.wav", QStringLiteral("two\\nlines.wav") },
         { "leading dash", "-x.wav", "x.wav", QStringLiteral("-x.wav") },
     };
 }
@@ -61,7 +61,7 @@ QList<NameCase> folderNameCases()
     return {
         { "invalid UTF-8", "dir\xff", "dir\xef\xbf\xbd", QStringLiteral("dir\uFFFD") },
         { "Latin-1", "caf\xe9", "caf\xc3\xa9", QStringLiteral("caf\uFFFD") },
-        { "newline", "two\nlines", "two", QStringLiteral("two\u240Alines") },
+        { "newline", "two\nlines", "two", QStringLiteral("two\\nlines") },
         { "leading dash", "-d", "d", QStringLiteral("-d") },
     };
 }

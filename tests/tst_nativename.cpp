@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // File names as bytes in a QString: every name comes back as the very bytes it was read as,
 // two different names never become one string, and what is shown is readable text.
+#include "platform/forms/Application.h"
 #include "platform/names/NativeName.h"
 
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QSet>
 #include <QTest>
 
@@ -14,6 +17,7 @@ private Q_SLOTS:
     void everyTwoByteNameKept();
     void display_data();
     void display();
+    void controlCharactersInWindowFont();
     void typedTextIsUtf8();
 };
 
@@ -78,10 +82,14 @@ void TestNativeName::display_data()
                                 << QStringLiteral("\u00e9t\u00e9 \U0001F3B5.wav");
     QTest::newRow("each invalid byte a replacement")
         << QByteArray("a\xff\xfe.wav") << QStringLiteral("a\uFFFD\uFFFD.wav");
-    QTest::newRow("newline") << QByteArray("two\nlines") << QStringLiteral("two\u240Alines");
-    QTest::newRow("tab and carriage return")
-        << QByteArray("a\tb\r") << QStringLiteral("a\u2409b\u240D");
-    QTest::newRow("delete") << QByteArray("a\x7f") << QStringLiteral("a\u2421");
+    QTest::newRow("newline") << QByteArray("two\nlines") << QStringLiteral("two\\nlines");
+    QTest::newRow("tab and carriage return") << QByteArray("a\tb\r") << QStringLiteral("a\\tb\\r");
+    QTest::newRow("first control character")
+        << QByteArray("\x01start") << QStringLiteral("\\x01start");
+    QTest::newRow("terminal escape")
+        << QByteArray("\x1b[31mred.wav") << QStringLiteral("\\x1B[31mred.wav");
+    QTest::newRow("delete") << QByteArray("a\x7f") << QStringLiteral("a\\x7F");
+    QTest::newRow("backslash itself kept") << QByteArray("a\\n") << QStringLiteral("a\\n");
     QTest::newRow("C1 control") << QByteArray("a\xc2\x85") << QStringLiteral("a\uFFFD");
 }
 
@@ -93,6 +101,25 @@ void TestNativeName::display()
 }
 
 // A name the user types is text: it is written as UTF-8, whatever the locale.
+// A symbol the window's font lacks is drawn as an empty box, which tells the user nothing.
+void TestNativeName::controlCharactersInWindowFont()
+{
+    const QFont font = TApplication::windowFont();
+    const QFontMetrics metrics(font);
+    for (char16_t control = 1; control <= 0x7F; ++control) {
+        if (control >= 0x20 && control < 0x7F)
+            continue;
+        const QString shown = NativeName::forDisplay(QString(QChar(control)));
+        for (const QChar c : shown) {
+            if (!metrics.inFont(c))
+                QFAIL(qPrintable(QStringLiteral("0x%1 shows as U+%2, not in %3")
+                                     .arg(unsigned(control), 2, 16, QLatin1Char('0'))
+                                     .arg(c.unicode(), 4, 16, QLatin1Char('0'))
+                                     .arg(QFontInfo(font).family())));
+        }
+    }
+}
+
 void TestNativeName::typedTextIsUtf8()
 {
     const QString typed = QStringLiteral("\u00e9t\u00e9 \u97f3 \U0001F3B5.wav");
@@ -100,5 +127,5 @@ void TestNativeName::typedTextIsUtf8()
     QVERIFY(!NativeName::hasForeignBytes(typed));
 }
 
-QTEST_APPLESS_MAIN(TestNativeName)
+QTEST_MAIN(TestNativeName)
 #include "tst_nativename.moc"

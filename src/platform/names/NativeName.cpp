@@ -65,6 +65,29 @@ void appendUtf8(QByteArray &out, char32_t code)
     }
 }
 
+/// A control character as its C escape ("\n", "\x1B"): a newline can then neither split a
+/// row or a message in two nor show as an empty box. The pictures of the control characters
+/// (U+2400..) would read better, but the usual desktop fonts (Liberation, DejaVu) lack
+/// them, while every font draws a backslash and a letter.
+void appendControlEscape(QString &shown, char16_t unit)
+{
+    shown.append(QLatin1Char('\\'));
+    switch (unit) {
+    case '\t':
+        shown.append(QLatin1Char('t'));
+        return;
+    case '\n':
+        shown.append(QLatin1Char('n'));
+        return;
+    case '\r':
+        shown.append(QLatin1Char('r'));
+        return;
+    default:
+        shown.append(QLatin1Char('x'));
+        shown.append(QStringLiteral("%1").arg(unsigned(unit), 2, 16, QLatin1Char('0')).toUpper());
+    }
+}
+
 bool isEscape(char16_t unit)
 {
     return unit >= firstEscape && unit <= lastEscape;
@@ -131,12 +154,8 @@ QString NativeName::forDisplay(const QString &name)
             shown.append(name.at(++at));
         } else if (QChar::isSurrogate(unit) || (unit >= 0x80 && unit < 0xA0)) {
             shown.append(QChar(QChar::ReplacementCharacter));
-        } else if (unit < 0x20) {
-            // U+2400.. are the pictures of the control characters: a newline shows as "␊"
-            // and cannot split a row or a message in two.
-            shown.append(QChar(char16_t(0x2400 + unit)));
-        } else if (unit == 0x7F) {
-            shown.append(QChar(char16_t(0x2421)));
+        } else if (unit < 0x20 || unit == 0x7F) {
+            appendControlEscape(shown, unit);
         } else {
             shown.append(name.at(at));
         }

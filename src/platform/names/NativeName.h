@@ -15,8 +15,9 @@ namespace NativeName {
 QString fromNative(const QByteArray &native);
 /// The exact bytes of @p name, a string made by fromNative() or typed by the user (UTF-8).
 QByteArray toNative(const QString &name);
-/// @p name as a person should read it: invalid bytes as U+FFFD, control characters as their
-/// visible pictures (a newline as "␊"). Only for showing; never use it to find a file.
+/// @p name as a person should read it: invalid bytes as U+FFFD, control characters as C
+/// escapes that any font draws (a newline as "\n", an escape as "\x1B").
+/// Only for showing; never use it to find a file.
 QString forDisplay(const QString &name);
 /// Whether @p name holds bytes that are not valid UTF-8, so that Qt's file classes, which
 /// re-encode paths as UTF-8, would reach a different file than the one meant.
