@@ -256,10 +256,11 @@ void TestInfoWindows::texts_data()
                                  << "Enjoy!" << centre << 19;
     QTest::newRow("Help: author") << "Help"
                                   << "Label6"
-                                  << "The Tunewren developers - see README.md" << centre << 13;
-    QTest::newRow("Help: updates") << "Help"
-                                   << "Label7"
-                                   << "For updates, see the project's README.md" << centre << 13;
+                                  << "Contact the Tunewren developers on GitHub" << centre << 13;
+    QTest::newRow("Help: updates")
+        << "Help"
+        << "Label7"
+        << "Updates: https://github.com/tunewren/tunewren" << centre << 13;
     QTest::newRow("Help: OK") << "Help"
                               << "BitBtn1"
                               << "OK" << -1 << 13;
@@ -274,10 +275,10 @@ void TestInfoWindows::texts_data()
                                    << "By its authors" << centre << 19;
     QTest::newRow("About: contact") << "About"
                                     << "Label3"
-                                    << "Contact: see README.md" << centre << 13;
+                                    << "Report problems on GitHub:" << centre << 13;
     QTest::newRow("About: web") << "About"
                                 << "Label4"
-                                << "Updates: see the project's README.md" << centre << 13;
+                                << "https://github.com/tunewren/tunewren" << centre << 13;
     QTest::newRow("About: note") << "About"
                                  << "Label5"
                                  << "" << left << 13;

@@ -49,9 +49,9 @@ TAboutForm::TAboutForm(QWidget *owner)
     Label2 = placeLabel(this, "Label2", { 73, 48, 113, 16 },
         QStringLiteral("Version ") + QLatin1String(ProgramVersion::Text), Qt::AlignHCenter);
     Label3 = placeLabel(this, "Label3", { 33, 104, 194, 16 },
-        QStringLiteral("Contact: see README.md"), Qt::AlignHCenter);
+        QStringLiteral("Report problems on GitHub:"), Qt::AlignHCenter);
     Label4 = placeLabel(this, "Label4", { 5, 120, 249, 16 },
-        QStringLiteral("Updates: see the project's README.md"), Qt::AlignHCenter);
+        QStringLiteral("https://github.com/tunewren/tunewren"), Qt::AlignHCenter);
 
     Bevel1 = new TBevel(this);
     Bevel1->setObjectName(QStringLiteral("Bevel1"));

@@ -61,7 +61,7 @@ TfrmHelpForm::TfrmHelpForm(QWidget *owner)
     RzLabel1->setShadowDepth(2);
 
     Label6 = placeLabel(RzPanel3, "Label6", { 72, 176, 273, 16 },
-        QStringLiteral("The Tunewren developers - see README.md"), Qt::AlignHCenter);
+        QStringLiteral("Contact the Tunewren developers on GitHub"), Qt::AlignHCenter);
     Label7 = placeLabel(RzPanel3, "Label7", { 28, 192, 361, 16 },
-        QStringLiteral("For updates, see the project's README.md"), Qt::AlignHCenter);
+        QStringLiteral("Updates: https://github.com/tunewren/tunewren"), Qt::AlignHCenter);
 }
