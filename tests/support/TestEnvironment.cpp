@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/TestEnvironment.h"
 
+#include "support/NativeFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,6 +17,9 @@ TestEnvironment::TestEnvironment()
 
 TestEnvironment::~TestEnvironment()
 {
+    // Files deleted to the Trash keep their names, which Qt's own removal cannot reach
+    // when they are not UTF-8.
+    NativeFiles::removeContents(QFile::encodeName(m_data.path()));
     QDir::setCurrent(m_oldCurrent);
     restore(m_oldDataHome);
     restore(m_oldConfigHome);
