@@ -132,9 +132,8 @@ void TestTrash::init()
 void TestTrash::cleanup()
 {
     m_volume.reset();
-    // Names that are not UTF-8 are beyond the temporary folders' own clean-up.
+    // Names that are not UTF-8 are beyond the temporary folder's own clean-up.
     NativeFiles::removeContents(scratch());
-    NativeFiles::removeContents(QFile::encodeName(m_env->dataHome()));
     m_env.reset();
 }
 
