@@ -6,7 +6,7 @@ pointer moved by XTEST as a hand would move it, through the X drag-and-drop prot
   out  a press on a file row, moved into the other program and let go there, hands over
        exactly one file:// URL whose bytes are the file's path, as a copy; the file stays
   in   a WAV file dragged from the other program onto the window opens its folder, and
-       so does a folder (the folder shown is the program's current folder, read from /proc);
+       so does a folder (the folder shown is the one the program watches, read from /proc);
        a text file is refused by the window's answer to the drag, with no message
 
 The file and the folder have a blank, '#', '%' and a byte that is not UTF-8 in their names.
@@ -217,8 +217,27 @@ def drag_out(desk, wav, row):
     return problems
 
 
-def shown_folder(tunewren):
-    return os.readlink(b"/proc/%d/cwd" % tunewren.pid)
+def watched_inodes(tunewren):
+    """The inodes of the folders the program's inotify watches follow: the folder the
+    window shows and the one above it. The program keeps no folder open and no working
+    folder of its own, so its watches are what the kernel can tell of where it is."""
+    watched = set()
+    fdinfo = "/proc/%d/fdinfo" % tunewren.pid
+    for fd in os.listdir(fdinfo):
+        try:
+            with open(os.path.join(fdinfo, fd)) as info:
+                lines = info.read().splitlines()
+        except OSError:  # closed meanwhile
+            continue
+        for line in lines:
+            if line.startswith("inotify wd:"):
+                fields = dict(field.split(":", 1) for field in line.split()[1:])
+                watched.add(int(fields["ino"], 16))
+    return frozenset(watched)
+
+
+def shows(tunewren, folder):
+    return os.stat(folder).st_ino in watched_inodes(tunewren)
 
 
 def answer_of(source, window):
@@ -237,8 +256,8 @@ def drag_in(desk, tunewren, dragged, onto, expected):
     they land."""
     problems = []
     what = "drag in of %r onto the %s" % (os.path.basename(dragged), onto.__name__)
-    before = shown_folder(tunewren)
-    if before == expected:
+    before = watched_inodes(tunewren)
+    if expected and shows(tunewren, expected):
         fail(what + ": the window shows that folder already")
     pointer = desk.pointer
     source = desk.start_other("give", dragged)
@@ -257,13 +276,11 @@ def drag_in(desk, tunewren, dragged, onto, expected):
         problems.append("%s: the window answered %s and the drop ended as %s, not %s and %s"
                         % ((what, answer, result) + wanted))
 
-    shown = shown_folder(tunewren)
-    deadline = time.monotonic() + 10
-    while expected and shown != expected and time.monotonic() < deadline:
-        time.sleep(0.1)
-        shown = shown_folder(tunewren)
-    if shown != (expected or before):
-        problems.append("%s: the window shows %r, not %r" % (what, shown, expected or before))
+    if expected:
+        if not wait_until(lambda: shows(tunewren, expected), 10):
+            problems.append("%s: the window does not show %r" % (what, expected))
+    elif watched_inodes(tunewren) != before:
+        problems.append("%s: the window left the folder it showed" % what)
     # Stays until here: the window reads the data only once the drop has ended.
     source.process.terminate()
     source.process.wait(timeout=30)
@@ -283,6 +300,15 @@ def drag_in_accepted(desk, tunewren, dragged, onto, expected, attempts=3):
         print("attempt %d failed, dragging again:\n  %s" % (attempt, "\n  ".join(problems)),
               file=sys.stderr)
     return problems
+
+
+def wait_until(condition, seconds):
+    deadline = time.monotonic() + seconds
+    while not condition():
+        if time.monotonic() >= deadline:
+            return False
+        time.sleep(0.1)
+    return True
 
 
 def write_wav_at(path):
