@@ -6,6 +6,7 @@
 #include "app/ProgramIdentity.h"
 #include "app/mainform/MainForm.h"
 #include "platform/browsers/FileListBox.h"
+#include "platform/files/FolderPath.h"
 #include "platform/forms/Application.h"
 #include "platform/names/NativeName.h"
 #include "support/MainFormFixture.h"
@@ -241,7 +242,7 @@ void TestCommandLine::startsBesideFileWithItSelected()
     QVERIFY(QDir::setCurrent(m_env->path()));
     CommandLine command = CommandLine::parse(inScratch({ "@/music/B.WAV" }));
     QVERIFY(command.enterStartFolder());
-    QCOMPARE(QDir::currentPath(), m_env->path() + QStringLiteral("/music"));
+    QCOMPARE(FolderPath::current(), m_env->path() + QStringLiteral("/music"));
 
     m_form = std::make_unique<TMainForm>();
     TApplication::setMainForm(m_form.get());
@@ -266,7 +267,7 @@ void TestCommandLine::refusesFolderItCannotEnter()
     QCOMPARE(command.action(), Action::Refuse);
     QCOMPARE(QString::fromUtf8(command.problem()),
         QStringLiteral("tunewren: cannot open the folder '%1': Permission denied\n").arg(closed));
-    QCOMPARE(QDir::currentPath(), m_env->path() + QStringLiteral("/music"));
+    QCOMPARE(FolderPath::current(), m_env->path() + QStringLiteral("/music"));
 }
 
 void TestCommandLine::desktopEntryMatchesProgram()

@@ -8,6 +8,7 @@
 #include "platform/controls/RzProgressBar.h"
 #include "platform/errors/ErrorCodes.h"
 #include "platform/errors/LaunchError.h"
+#include "platform/files/FolderPath.h"
 #include "platform/forms/Timer.h"
 #include "platform/launch/RzLauncher.h"
 #include "platform/names/NativeName.h"
@@ -467,8 +468,7 @@ void TestLauncher::editorStartFolderAndArgument()
     QVERIFY(!record.pid.isEmpty());
     QCOMPARE(record.arguments,
         fileSelected ? QStringList { m_form->FileListBox1->FileName() } : QStringList());
-    QCOMPARE(record.folder,
-        startsHere ? QDir::current().canonicalPath() : QFileInfo(editor).canonicalPath());
+    QCOMPARE(record.folder, startsHere ? FolderPath::current() : QFileInfo(editor).canonicalPath());
 }
 
 void TestLauncher::noEditorDoesNothing()

@@ -4,6 +4,7 @@
 #include "app/mainform/MainForm.h"
 #include "platform/controls/RzPanel.h"
 #include "platform/controls/SpeedButton.h"
+#include "platform/files/FolderPath.h"
 #include "platform/forms/BitBtn.h"
 #include "platform/forms/OpenDialog.h"
 #include "platform/names/NativeName.h"
@@ -654,7 +655,7 @@ void TestOptions::browseFillsEditAndRemembersChoice()
     answerer.answerButton(QStringLiteral("Cancel"));
     m_form->Options1Click(m_form->Options1);
     QVERIFY(answerer.waitAllAnswered());
-    QCOMPARE(offered, QStringList { QDir::currentPath() });
+    QCOMPARE(offered, QStringList { FolderPath::current() });
 }
 
 void TestOptions::openDialogShowsProgramsFirst()

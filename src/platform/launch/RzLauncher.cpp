@@ -65,9 +65,13 @@ void TRzLauncher::Launch()
 {
     if (ProgramName.isEmpty())
         throw ELaunchError::fromErrno(ENOENT);
-    const QString folder = absolute(StartDir);
+    QString folder = absolute(StartDir);
     if (!folder.isEmpty() && !PathKind::isFolder(folder))
         throw ELaunchError::fromErrno(ENOTDIR);
+    // Without a folder of its own the program starts in ours: the program's current folder
+    // is its own state, not the process's working folder, which a child would inherit.
+    if (folder.isEmpty() && PathKind::isFolder(FolderPath::current()))
+        folder = FolderPath::current();
 
     if (!ProgramName.contains(QLatin1Char('/'))) {
         startProgram(ProgramName, true, folder);
