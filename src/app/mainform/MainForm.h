@@ -78,6 +78,8 @@ public:
     void FileListBox1MouseUp(
         QObject *Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
     void MediaPlayer1Notify(QObject *Sender);
+    /// A file the player opened late was refused: says why, as a refused click does.
+    void MediaPlayer1OpenFailed(const QString &Message);
     void Timer1Timer(QObject *Sender);
 
     // Delete, in MainFormDelete.cpp.
