@@ -36,6 +36,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <memory>
 #include <optional>
 
@@ -51,6 +52,8 @@ enum Operation {
     MoveAcrossVolumes,
     Copy,
     CopyOverExisting, // the destination folder holds a file of that name
+    CopyWithoutUnnamedFiles, // a file system that refuses O_TMPFILE: a hidden name instead
+    CopyOverExistingWithoutUnnamedFiles,
 };
 
 const char *const kSettingsFile = "tunewren.ini";
@@ -160,6 +163,7 @@ public:
             m_env.createFile(QStringLiteral("a.wav"), sourceBytes());
             break;
         case CopyOverExisting:
+        case CopyOverExistingWithoutUnnamedFiles:
             m_env.createFile(QStringLiteral("other/a.wav"), kOldCopy);
             m_env.createFile(QStringLiteral("a.wav"), sourceBytes());
             break;
@@ -208,6 +212,8 @@ public:
                 return std::nullopt;
             case Copy:
             case CopyOverExisting:
+            case CopyWithoutUnnamedFiles:
+            case CopyOverExistingWithoutUnnamedFiles:
                 if (!FileOperations::CopyFileInBlocks(a, path(QStringLiteral("other/a.wav"))))
                     return QStringLiteral("cancelled");
                 return std::nullopt;
@@ -242,6 +248,8 @@ void armSetting(Operation operation)
 {
     if (operation == RenameByLink)
         faultinject_arm("rename", FAULTINJECT_EVERY_CALL, EINVAL);
+    if (operation == CopyWithoutUnnamedFiles || operation == CopyOverExistingWithoutUnnamedFiles)
+        faultinject_refuse_open_flags(O_TMPFILE, EOPNOTSUPP);
 }
 
 } // namespace
@@ -280,16 +288,21 @@ void TestFaultInjection::faultAtEveryStep_data()
     };
     const QList<Steps> operations = {
         { SettingsUpdate, "settings write",
-            { "open", "read", "write", "fsync", "close", "rename" } },
-        { SettingsCreate, "first settings write", { "open", "write", "fsync", "close", "rename" } },
+            { "open", "read", "write", "fsync", "close", "link", "rename" } },
+        { SettingsCreate, "first settings write",
+            { "open", "write", "fsync", "close", "link", "rename" } },
         { Delete, "delete", { "unlink" } },
         { Rename, "rename", { "rename" } },
         { RenameByLink, "rename by link", { "link", "unlink" } },
         { MoveWithinVolume, "move", { "rename" } },
         { MoveAcrossVolumes, "move across volumes",
-            { "rename", "open", "read", "write", "fsync", "close", "unlink" } },
-        { Copy, "copy", { "open", "read", "write", "fsync", "close", "rename" } },
+            { "rename", "open", "read", "write", "fsync", "close", "link", "unlink" } },
+        { Copy, "copy", { "open", "read", "write", "fsync", "close", "link" } },
         { CopyOverExisting, "copy over a file",
+            { "open", "read", "write", "fsync", "close", "link", "rename" } },
+        { CopyWithoutUnnamedFiles, "copy without unnamed files",
+            { "open", "read", "write", "fsync", "close", "rename" } },
+        { CopyOverExistingWithoutUnnamedFiles, "copy over a file without unnamed files",
             { "open", "read", "write", "fsync", "close", "rename" } },
     };
     auto errorsFor = [](const QString &step) -> QList<int> {
@@ -382,6 +395,8 @@ void TestFaultInjection::faultAtEveryStep()
         case Delete:
         case Copy:
         case CopyOverExisting:
+        case CopyWithoutUnnamedFiles:
+        case CopyOverExistingWithoutUnnamedFiles:
             expected = inOutMessage(error);
             break;
         case Rename:
@@ -427,9 +442,9 @@ void TestFaultInjection::commandShowsTheMessage_data()
     QTest::newRow("Copy, short write") << "Copy"
                                        << "write" << FAULTINJECT_SHORT_WRITE << "Tunewren"
                                        << "Disk full.";
-    QTest::newRow("Copy, rename fails") << "Copy"
-                                        << "rename" << EIO << "Tunewren"
-                                        << "I/O error 5.";
+    QTest::newRow("Copy, link into place fails") << "Copy"
+                                                 << "link" << EIO << "Tunewren"
+                                                 << "I/O error 5.";
     QTest::newRow("Copy, close fails") << "Copy"
                                        << "close" << EIO << "Tunewren"
                                        << "I/O error 5.";
@@ -521,6 +536,7 @@ void TestFaultInjection::longTransferCancelled_data()
     QTest::newRow("copy to a new name") << "Copy" << false;
     QTest::newRow("copy over a file of that name") << "Copy" << true;
     QTest::newRow("move to another volume") << "Move" << false;
+    QTest::newRow("rename into a folder on another volume") << "Rename" << false;
 }
 
 // A stalled disk stands for a long copy: the window goes on being painted, the progress
@@ -535,7 +551,7 @@ void TestFaultInjection::longTransferCancelled()
     const QString source = env.createFile(QStringLiteral("a.wav"), sourceBytes());
     const QString other = env.createFolder(QStringLiteral("other"));
     std::unique_ptr<ScratchMount> mount;
-    if (command == QLatin1String("Move")) {
+    if (command != QLatin1String("Copy")) {
         mount = std::make_unique<ScratchMount>(other, 1 << 20);
         if (!mount->isMounted())
             QSKIP(qPrintable(mount->whyNot()));
@@ -552,11 +568,20 @@ void TestFaultInjection::longTransferCancelled()
     PaintCounter paints(&form);
 
     ModalAnswerer answerer;
-    answerer.answer([other](QWidget *modal) {
-        auto *dialog = qobject_cast<TMoveForm *>(modal);
-        dialog->DirectoryListBox1->setDirectory(other);
-        dialog->BitBtn1->click();
-    });
+    if (command == QLatin1String("Rename")) {
+        // A new name may hold a path, here into the folder on the other volume.
+        answerer.answer([](QWidget *modal) {
+            auto *dialog = qobject_cast<TRenameForm *>(modal);
+            dialog->ToName->setText(QStringLiteral("other/a.wav"));
+            dialog->BitBtn1->click();
+        });
+    } else {
+        answerer.answer([other](QWidget *modal) {
+            auto *dialog = qobject_cast<TMoveForm *>(modal);
+            dialog->DirectoryListBox1->setDirectory(other);
+            dialog->BitBtn1->click();
+        });
+    }
     if (existing)
         answerer.answerButton(QStringLiteral("&Yes"));
     bool heldMeanwhile = false;
@@ -579,7 +604,9 @@ void TestFaultInjection::longTransferCancelled()
     faultinject_reset();
     // The source's first read stalls until the progress window has been answered.
     faultinject_hold("read", 1);
-    (command == QLatin1String("Copy") ? form.Copy1 : form.Move1)->trigger();
+    const QMap<QString, QAction *> actions { { QStringLiteral("Copy"), form.Copy1 },
+        { QStringLiteral("Move"), form.Move1 }, { QStringLiteral("Rename"), form.Rename1 } };
+    actions.value(command)->trigger();
     QVERIFY(answerer.waitAllAnswered());
     faultinject_reset();
     faultinject_watch(nullptr);

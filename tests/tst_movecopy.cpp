@@ -267,7 +267,12 @@ void TestMoveCopy::moveRefused()
     rights.reset();
     QCOMPARE(answerer.seen().size(), 2);
     QCOMPARE(answerer.seen().at(1).title, QStringLiteral("Error"));
-    QCOMPARE(answerer.seen().at(1).text, QStringLiteral("Couldn't move file!"));
+    // A file gone meanwhile is no refusal: the user is told what happened to it.
+    QCOMPARE(answerer.seen().at(1).text,
+        cause == QLatin1String("vanished") ? fileName(1)
+                + QStringLiteral(" was changed by another program while you were deciding; it "
+                                 "was not moved.")
+                                           : QStringLiteral("Couldn't move file!"));
     if (cause != QLatin1String("vanished"))
         QVERIFY(contents(path(fileName(1))) == bytes);
     if (cause == QLatin1String("same name"))

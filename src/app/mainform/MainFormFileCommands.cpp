@@ -9,7 +9,9 @@
 #include "platform/browsers/DirectoryListBox.h"
 #include "platform/browsers/FileListBox.h"
 #include "platform/files/CopyProgress.h"
+#include "platform/files/FileIdentity.h"
 #include "platform/files/FileOperations.h"
+#include "platform/files/PathKind.h"
 #include "platform/forms/MessageDialog.h"
 #include "platform/names/NativeName.h"
 
@@ -17,27 +19,80 @@
 
 namespace {
 
-/// Copies @p source into @p folder (no closing "/"), asking before it replaces a file there.
-void copyInto(QWidget *owner, const QString &source, const QString &folder)
+/// Says that @p name no longer stands for the file the user chose, so it was not @p done.
+void sayChanged(const QString &name, const QString &done)
+{
+    MessageDlg(QStringLiteral("%1 was changed by another program while you were deciding; "
+                              "it was not %2.")
+                   .arg(NativeName::forDisplay(name), done),
+        mtError);
+}
+
+QString shownFolder(const QString &folder)
+{
+    return NativeName::forDisplay(folder.isEmpty() ? QStringLiteral("/") : folder);
+}
+
+/// Copies @p source, the file @p confirmed, into @p folder (no closing "/"), asking before
+/// it replaces a file there. Returns whether the folder's list may be out of date.
+bool copyInto(
+    QWidget *owner, const QString &source, const FileIdentity &confirmed, const QString &folder)
 {
     const QString name = PathParts::split(source).name;
     const QString destination = folder + QLatin1Char('/') + name;
-    // A file of that name may be a different recording: it goes only when the user says so,
-    // and one that turns up while the copy runs is never replaced.
-    FileOperations::Existing existing = FileOperations::KeepExisting;
-    if (FileOperations::WouldReplace(source, destination)) {
-        const QString question
-            = QStringLiteral("Replace %1 in %2?")
-                  .arg(NativeName::forDisplay(name),
-                      NativeName::forDisplay(folder.isEmpty() ? QStringLiteral("/") : folder));
-        if (MessageDlg(question, mtConfirmation) != mrYes)
-            return;
-        existing = FileOperations::ReplaceExisting;
+    // A folder is never replaced by a file: asking would only lead to a refusal.
+    if (PathKind::isFolder(destination)) {
+        MessageDlg(QStringLiteral("There is a folder named %1 in %2; the file was not copied.")
+                       .arg(NativeName::forDisplay(name), shownFolder(folder)),
+            mtError);
+        return false;
     }
+    // A file of that name may be a different recording: it goes only when the user says so,
+    // and one that turns up while the question is open or the copy runs is never replaced.
+    FileIdentity replaced;
+    if (FileOperations::WouldReplace(source, destination)) {
+        replaced = FileIdentity::of(destination);
+        const QString question = QStringLiteral("Replace %1 in %2?")
+                                     .arg(NativeName::forDisplay(name), shownFolder(folder));
+        if (MessageDlg(question, mtConfirmation) != mrYes)
+            return false;
+    }
+    FileOperations::Outcome outcome = FileOperations::Failed;
     BackgroundTransfer::run(
         owner, QStringLiteral("Copy"), NativeName::forDisplay(name), [&](CopyProgress &progress) {
-            (void)FileOperations::CopyFileInBlocks(source, destination, existing, &progress);
+            outcome = FileOperations::CopyConfirmed(
+                source, confirmed, destination, replaced, &progress);
         });
+    if (outcome == FileOperations::SourceChanged) {
+        sayChanged(name, QStringLiteral("copied"));
+        return true;
+    }
+    if (outcome == FileOperations::ReplacedChanged) {
+        MessageDlg(QStringLiteral("%1 in %2 was changed by another program while you were "
+                                  "deciding; it was not replaced.")
+                       .arg(NativeName::forDisplay(name), shownFolder(folder)),
+            mtError);
+        return false;
+    }
+    return false;
+}
+
+/// Renames or moves @p path, the file @p confirmed, to @p target on a thread of its own
+/// (a target on another volume means copying), and says how it went unless it went well.
+void moveConfirmed(QWidget *owner, const QString &caption, const QString &path,
+    const FileIdentity &confirmed, const QString &target, const QString &done,
+    const QString &failed)
+{
+    const QString name = PathParts::split(path).name;
+    FileOperations::Outcome outcome = FileOperations::Failed;
+    const bool cancelled = BackgroundTransfer::run(
+        owner, caption, NativeName::forDisplay(name), [&](CopyProgress &progress) {
+            outcome = FileOperations::MoveConfirmed(path, confirmed, target, &progress);
+        });
+    if (outcome == FileOperations::SourceChanged)
+        sayChanged(name, done);
+    else if (outcome != FileOperations::Done && outcome != FileOperations::Cancelled && !cancelled)
+        MessageDlg(failed, mtError);
 }
 
 } // namespace
@@ -59,8 +114,12 @@ void TMainForm::SBRenameClick(QObject *)
         return;
     HaltPlayback();
     const PathParts parts = PathParts::split(path);
+    // The file the user names: only it is renamed, whatever takes its name meanwhile.
+    const FileIdentity confirmed = FileIdentity::of(path);
     int top;
     int index;
+    bool accepted;
+    QString newName;
     {
         TRenameForm RenameForm(this);
         const QString shown = NativeName::forDisplay(parts.name);
@@ -72,11 +131,13 @@ void TMainForm::SBRenameClick(QObject *)
         // The new name is taken exactly as typed: the system's refusal is the only test. An
         // untouched name stands for the file's own bytes, which the shown text may not hold.
         const QString typed = RenameForm.ToName->text();
-        const QString newName = typed == shown ? parts.name : typed;
-        if (RenameForm.ModalResult() == mrOk
-            && !FileOperations::MoveFile(path, parts.folder + newName))
-            MessageDlg(QStringLiteral("Couldn't rename file."), mtError);
+        newName = typed == shown ? parts.name : typed;
+        accepted = RenameForm.ModalResult() == mrOk;
     }
+    // A new name may lead to a folder on another volume, which means copying the bytes.
+    if (accepted)
+        moveConfirmed(this, QStringLiteral("Rename"), path, confirmed, parts.folder + newName,
+            QStringLiteral("renamed"), QStringLiteral("Couldn't rename file."));
     FileListBox1->rereadFolder();
     // The same place in the list, not the renamed file, which may have moved or left it.
     FileListBox1->setTopIndex(top);
@@ -92,6 +153,7 @@ void TMainForm::SBMoveClick(QObject *)
         return;
     HaltPlayback();
     const PathParts parts = PathParts::split(path);
+    const FileIdentity confirmed = FileIdentity::of(path);
     int top;
     {
         TMoveForm MoveForm(this);
@@ -101,14 +163,9 @@ void TMainForm::SBMoveClick(QObject *)
             if (!folder.endsWith(QLatin1Char('/')))
                 folder += QLatin1Char('/');
             // A move to another volume copies the bytes, which may take a while.
-            bool moved = false;
-            const bool cancelled = BackgroundTransfer::run(this, QStringLiteral("Move"),
-                NativeName::forDisplay(parts.name), [&](CopyProgress &progress) {
-                    moved = FileOperations::MoveFile(
-                        parts.folder + parts.name, folder + parts.name, &progress);
-                });
-            if (!moved && !cancelled)
-                MessageDlg(QStringLiteral("Couldn't move file!"), mtError);
+            moveConfirmed(this, QStringLiteral("Move"), parts.folder + parts.name, confirmed,
+                folder + parts.name, QStringLiteral("moved"),
+                QStringLiteral("Couldn't move file!"));
         }
     }
     // Also brings the current folder back to the one the main window lists.
@@ -123,6 +180,8 @@ void TMainForm::SBCopyClick(QObject *)
     if (source.isEmpty())
         return;
     HaltPlayback();
+    const FileIdentity confirmed = FileIdentity::of(source);
+    bool outOfDate = false;
     {
         // Released on every way out, an I/O error of the copy included.
         TMoveForm MoveForm(this);
@@ -131,8 +190,10 @@ void TMainForm::SBCopyClick(QObject *)
             QString folder = MoveForm.DirectoryListBox1->Directory();
             if (folder.endsWith(QLatin1Char('/')))
                 folder.chop(1);
-            copyInto(this, source, folder);
+            outOfDate = copyInto(this, source, confirmed, folder);
         }
     }
+    if (outOfDate)
+        FileListBox1->rereadFolder();
     FileListBox1->repaintNow();
 }
