@@ -7,10 +7,16 @@
 #include "platform/audio/MediaPlayer.h"
 #include "platform/browsers/FileListBox.h"
 #include "platform/controls/RzProgressBar.h"
+#include "platform/errors/Exception.h"
+#include "platform/forms/EventGuard.h"
 #include "platform/forms/Timer.h"
 
 void TMainForm::DoPlayWav()
 {
+    // Queued, as the notices are: the error box is a window of its own, not one shown
+    // from inside the player.
+    connect(MediaPlayer1, &TMediaPlayer::OpenFailed, this, &TMainForm::MediaPlayer1OpenFailed,
+        Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
     MediaPlayer1->Close();
     Timer1->setEnabled(false);
     MediaPlayer1->setDeviceType(dtWaveAudio);
@@ -49,6 +55,16 @@ void TMainForm::MediaPlayer1Notify(QObject *)
         MediaPlayer1->Rewind();
         MediaPlayer1->Play();
     }
+}
+
+void TMainForm::MediaPlayer1OpenFailed(const QString &Message)
+{
+    // Only the refusal of the file now opening: one given up since says nothing.
+    if (MediaPlayer1->isOpen())
+        return;
+    // Where a refusal during the click leaves the window: the timer off, nothing playing.
+    Timer1->setEnabled(false);
+    guarded([&] { throw EMCIDeviceError(Message); });
 }
 
 void TMainForm::Timer1Timer(QObject *)

@@ -59,11 +59,41 @@ void AudioSource::prepare(const SDL_AudioSpec &device, const QString &fileName)
     prepareFormat(device, fileName);
 }
 
+void AudioSource::prime()
+{
+    MutexLocker lock(m_mutex);
+    waitForTurn(lock); // free: nobody else has the source yet
+    if (m_closed)
+        return;
+    // Read as the decoder reads, without the mutex.
+    m_decoding = true;
+    lock.unlock();
+    {
+        HeldTurn turn(m_turn);
+        m_primed = false;
+        if (m_frames > 0 && m_ring && restartAt(0)) {
+            m_primedLooping = m_looping.load(std::memory_order_acquire);
+            // As much as a play reads before its first sound.
+            decode(m_ring->capacity() / 2, false);
+            m_primed = true;
+        }
+    }
+    lock.lock();
+    m_decoding = false;
+    m_turnFree.notify_all();
+}
+
 void AudioSource::waitForTurn(MutexLocker &lock)
 {
-    // Only for a play of this very file, which the decoder is reading: on a working disk
-    // that is one block.
     m_turnFree.wait(lock, [this]() NO_THREAD_SAFETY_ANALYSIS { return !m_decoding; });
+}
+
+bool AudioSource::waitForTurnAWhile(MutexLocker &lock)
+{
+    // Only for a play of this very file, which the decoder is reading: on a working disk
+    // that is one block. A read that takes longer may never return.
+    return m_turnFree.wait_for(
+        lock, kTurnWait, [this]() NO_THREAD_SAFETY_ANALYSIS { return !m_decoding; });
 }
 
 void AudioSource::prepareFormat(const SDL_AudioSpec &device, const QString &fileName)
@@ -90,6 +120,7 @@ void AudioSource::prepareFormat(const SDL_AudioSpec &device, const QString &file
     m_deviceFormat = device;
     m_deviceRate = device.freq;
     m_flushed = false;
+    m_primed = false;
     m_decodeDone.store(false, std::memory_order_relaxed);
 }
 
@@ -114,11 +145,14 @@ void AudioSource::play(DeviceAccess &output)
     postDueEnds();
     if (m_closed)
         return;
-    waitForTurn(lock);
+    if (!waitForTurnAWhile(lock))
+        return; // the decoder's read of this file hangs: it would hang this play too
     {
         HeldTurn turn(m_turn);
-        if (m_exhausted)
-            return; // a file that gave nothing from its start would only end again at once
+        // A file that gave nothing from its start would only end again at once; the
+        // first play, which prime() read for, ends as any play does.
+        if (m_exhausted && !m_primed)
+            return;
         if (m_state.load(std::memory_order_acquire) == State::Playing) {
             // The play under way goes on, now on behalf of this one; the one it
             // replaces is over.
@@ -141,12 +175,17 @@ void AudioSource::play(DeviceAccess &output)
             = m_state.load(std::memory_order_acquire) == State::Ended ? m_frames : m_stoppedFrame;
         if (from >= m_frames)
             from = 0;
-        if (!restartAt(from))
-            return;
-        // Half the ring (0.19 s at 44.1 kHz), read here in well under a millisecond: the
-        // callback then has sound for many periods even when a busy machine is slow to run
-        // the decoder thread, which fills the rest.
-        decode(m_ring->capacity() / 2, false);
+        const bool primed
+            = m_primed && from == 0 && m_primedLooping == m_looping.load(std::memory_order_acquire);
+        m_primed = false;
+        if (!primed) {
+            if (!restartAt(from))
+                return;
+            // Half the ring (0.19 s at 44.1 kHz), read here in well under a millisecond:
+            // the callback then has sound for many periods even when a busy machine is
+            // slow to run the decoder thread, which fills the rest.
+            decode(m_ring->capacity() / 2, false);
+        }
         DeviceLock deviceLock(output);
         m_startFrame = from;
         m_consumed.store(0, std::memory_order_relaxed);

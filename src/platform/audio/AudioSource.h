@@ -14,6 +14,7 @@
 #include <sndfile.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
@@ -47,6 +48,10 @@ class WavStream;
 /// very same device period, and the callback counts the passes from where they end.
 class AudioSource {
 public:
+    /// How long a play waits for a decoder that reads the file: a block on a working disk
+    /// takes well under a millisecond.
+    static constexpr std::chrono::milliseconds kTurnWait { 50 };
+
     /// Called once per play that ends or is cut short, on the UI thread with m_mutex held.
     /// It must only post (never run) the notice.
     using NoticeSink = std::function<void()>;
@@ -64,11 +69,16 @@ public:
     /// Builds the ring and converter for the output format @p device. Raises EMCIDeviceError when
     /// SDL cannot convert the file to it.
     void prepare(const SDL_AudioSpec &device, const QString &fileName) EXCLUDES(m_mutex);
+    /// Reads the start of the file into the ring, so that a first play from the start
+    /// reads nothing. Made by the thread that opens the file, before anyone else has the
+    /// source: it may block as long as the file system does.
+    void prime() EXCLUDES(m_mutex);
     /// Plays from the current position to the end (from the start when at the end).
     /// A play under way goes on and the one it replaces is notified as cut short. A file
     /// without frames, or one that cannot seek, is not played and sends no notice. The
-    /// file let go of at the end of the last play is opened again; waits while the decoder
-    /// reads this file.
+    /// file let go of at the end of the last play is opened again. While the decoder reads
+    /// this file, waits at most kTurnWait for it, and plays nothing if its read goes on
+    /// longer (a file system that stopped answering).
     void play(DeviceAccess &output) EXCLUDES(m_mutex);
     /// Stops a play under way, keeping the position; its notice follows.
     void stop(DeviceAccess &output) EXCLUDES(m_mutex);
@@ -118,6 +128,7 @@ private:
     sf_count_t playingFrame() const;
     AudioRing &ringWhilePlaying();
     void waitForTurn(MutexLocker &lock) REQUIRES(m_mutex);
+    bool waitForTurnAWhile(MutexLocker &lock) REQUIRES(m_mutex);
     void prepareFormat(const SDL_AudioSpec &device, const QString &fileName)
         REQUIRES(m_mutex, m_turn);
     bool reopen() REQUIRES(m_mutex, m_turn);
@@ -169,6 +180,9 @@ private:
     quint64 m_committed GUARDED_BY(m_turn) = 0; // device frames put into the ring in this play
     // A pass from the start gave nothing: the file is unreadable.
     bool m_exhausted GUARDED_BY(m_turn) = false;
+    // The ring holds the file's start as prime() read it, and no play has used it yet.
+    bool m_primed GUARDED_BY(m_turn) = false;
+    bool m_primedLooping GUARDED_BY(m_turn) = false; // what decode() took the looping for
     // Set by prepare() on the user-interface thread, only while no play is under way.
     SDL_AudioSpec m_deviceFormat GUARDED_BY(m_turn) {};
     // The same, and shared with the callback too: see ringWhilePlaying().

@@ -3,10 +3,15 @@
 
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/audio/WavStream.h"
+#include "platform/audio/OpeningFile.h"
 #include "platform/errors/Exception.h"
 
 #include <QMetaObject>
+#include <QPointer>
+#include <QSocketNotifier>
+
+#include <chrono>
+#include <utility>
 
 class TMediaPlayer::Private {
 public:
@@ -14,8 +19,13 @@ public:
     QString fileName;
     bool open = false;
     bool looping = false;
-    // Null while nothing is open, and while the device is open without a file.
+    // Null while nothing is open, while the device is open without a file and while the
+    // file is opening.
     std::shared_ptr<AudioSource> source;
+    // The file Open() left opening, and what tells this thread it is done.
+    std::shared_ptr<OpeningFile> opening;
+    QPointer<QSocketNotifier> openingDone;
+    bool playWhenOpen = false;
 };
 
 namespace {
@@ -84,7 +94,7 @@ void TMediaPlayer::Open()
     }
     // The notice is posted, never run, here: it reaches the user-interface thread as an
     // event of its own. The source drops this sink in close(), which ~TMediaPlayer runs,
-    // so it never posts to a player that is gone.
+    // so it never posts to a player that is gone; a source never adopted never posts.
     auto sink = [this] {
         QMetaObject::invokeMethod(
             this, [this] { Q_EMIT Notify(); }, Qt::QueuedConnection);
@@ -93,17 +103,70 @@ void TMediaPlayer::Open()
         QMetaObject::invokeMethod(
             this, [this] { Q_EMIT PassEnded(); }, Qt::QueuedConnection);
     };
-    auto source = std::make_shared<AudioSource>(
-        WavStream::open(d->fileName), std::move(sink), std::move(passSink));
+    auto opening = OpeningFile::start(
+        { d->fileName, output.deviceFormat(), d->looping, std::move(sink), std::move(passSink) });
+    if (opening->waitFor(std::chrono::milliseconds(kOpenWait))) {
+        adopt(opening->take());
+        return;
+    }
+    d->opening = std::move(opening);
+    d->openingDone = new QSocketNotifier(d->opening->finishedFd(), QSocketNotifier::Read, this);
+    connect(d->openingDone.data(), &QSocketNotifier::activated, this, [this] { openFinished(); });
+    d->playWhenOpen = false;
+    d->open = true;
+}
+
+void TMediaPlayer::adopt(std::shared_ptr<AudioSource> source)
+{
     source->setLooping(d->looping);
-    source->prepare(output.deviceFormat(), d->fileName);
-    output.attach(source);
+    AudioOutput::instance().attach(source);
     d->source = std::move(source);
     d->open = true;
 }
 
+void TMediaPlayer::openFinished()
+{
+    const std::shared_ptr<OpeningFile> opening = std::exchange(d->opening, nullptr);
+    const bool play = std::exchange(d->playWhenOpen, false);
+    dropOpening();
+    if (!opening)
+        return;
+    std::shared_ptr<AudioSource> source;
+    try {
+        source = opening->take();
+    } catch (const Exception &error) {
+        d->open = false;
+        Q_EMIT OpenFailed(error.message());
+        return;
+    } catch (const std::exception &error) {
+        d->open = false;
+        Q_EMIT OpenFailed(QString::fromLocal8Bit(error.what()));
+        return;
+    }
+    adopt(std::move(source));
+    if (play)
+        Play();
+}
+
+void TMediaPlayer::dropOpening()
+{
+    if (QSocketNotifier *notifier = d->openingDone.data()) {
+        // Possibly from its own signal: it goes once that has returned.
+        notifier->setEnabled(false);
+        notifier->deleteLater();
+    }
+    d->openingDone.clear();
+    d->playWhenOpen = false;
+    if (const std::shared_ptr<OpeningFile> opening = std::exchange(d->opening, nullptr)) {
+        // Opened just now: its file goes to the decoder, which closes files.
+        if (std::shared_ptr<AudioSource> source = opening->abandon())
+            AudioOutput::instance().detach(source);
+    }
+}
+
 void TMediaPlayer::Close()
 {
+    dropOpening();
     if (!d->open)
         return;
     if (d->source)
@@ -116,6 +179,10 @@ void TMediaPlayer::Play()
 {
     if (!d->open)
         noDeviceOpen();
+    if (d->opening) {
+        d->playWhenOpen = true;
+        return;
+    }
     if (!d->source)
         return;
     AudioOutput &output = AudioOutput::instance();
@@ -136,6 +203,7 @@ void TMediaPlayer::Stop()
 {
     if (!d->open)
         noDeviceOpen();
+    d->playWhenOpen = false;
     if (d->source)
         d->source->stop(AudioOutput::instance());
 }
@@ -144,6 +212,7 @@ void TMediaPlayer::Rewind()
 {
     if (!d->open)
         noDeviceOpen();
+    d->playWhenOpen = false;
     if (d->source)
         d->source->rewind(AudioOutput::instance());
 }
@@ -152,6 +221,8 @@ int TMediaPlayer::Mode() const
 {
     if (!d->open)
         return mpNotReady;
+    if (d->opening)
+        return mpOpen;
     return d->source && d->source->isPlaying() ? mpPlaying : mpStopped;
 }
 

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+class AudioSource;
+
 /// Kinds of device the player can open; the program only uses wave audio.
 enum TMPDeviceTypes { dtAutoSelect, dtWaveAudio };
 
@@ -14,13 +16,24 @@ enum TMPModes { mpNotReady = 0, mpStopped, mpPlaying, mpRecording, mpSeeking, mp
 
 /// Plays one WAV file at a time on the sound device, streamed from disk.
 ///
-/// Every member is called on the user-interface thread. Open, Close, Stop and Rewind
-/// return once done; Play returns at once and a Notify() follows when the play ends or
-/// is cut short. Length and position are in milliseconds; while a file loops, the
-/// position is that within the current pass.
+/// Every member is called on the user-interface thread, and none waits on a file system.
+/// Open reads the file on a thread of its own (its header, and the sound a play starts
+/// with) and waits for it at most kOpenWait: on a working disk that is always enough, and
+/// Open returns once done, raising what the file is refused for. When the file system is
+/// slower than that (or has stopped answering), Open returns with the file still
+/// opening: Mode() is mpOpen, Length() and Position() are 0, and a Play() meanwhile is
+/// kept until the file is open, when it starts. A late refusal comes as OpenFailed(). Close,
+/// a new Open or the end of the player gives up on an open under way, whose file the
+/// thread lets go of once its read returns. Close, Stop and Rewind return once done; Play
+/// returns at once and a Notify() follows when the play ends or is cut short. Length and
+/// position are in milliseconds; while a file loops, the position is that within the
+/// current pass.
 class TMediaPlayer : public QObject {
     Q_OBJECT
 public:
+    /// How long Open waits for the file before it leaves it opening.
+    static constexpr int kOpenWait = 50;
+
     explicit TMediaPlayer(QObject *parent = nullptr);
     ~TMediaPlayer() override;
 
@@ -41,24 +54,27 @@ public:
     void setLooping(bool looping);
 
     /// Opens FileName (closing any open file first); an empty name opens the device alone.
-    /// Raises EMCIDeviceError with a clear reason; afterwards nothing is open.
+    /// Raises EMCIDeviceError with a clear reason; afterwards nothing is open. May return
+    /// with the file still opening (see the class).
     void Open();
-    /// Closes the open file, if any. Never raises.
+    /// Closes the open file, if any, or gives up the one opening. Never raises.
     void Close();
-    /// Plays from the current position to the end, rewinding first when at the end.
-    /// Raises EMCIDeviceError "No MCI device open" when nothing is open.
+    /// Plays from the current position to the end, rewinding first when at the end; while
+    /// the file is opening, once it is open. A stopped file whose last read still hangs is
+    /// not played. Raises EMCIDeviceError "No MCI device open" when nothing is open.
     void Play();
     /// Stops playing and keeps the position. Raises "No MCI device open" when nothing is open.
     void Stop();
     /// Goes back to the start. Raises "No MCI device open" when nothing is open.
     void Rewind();
-    /// The current mode; mpNotReady when nothing is open.
+    /// The current mode; mpNotReady when nothing is open, mpOpen while the file is opening.
     int Mode() const;
-    /// The open file's length in ms. Raises "No MCI device open" when nothing is open.
+    /// The open file's length in ms, 0 while it is opening. Raises "No MCI device open"
+    /// when nothing is open.
     qint32 Length() const;
     /// The current position in ms, 0 when nothing is open.
     qint32 Position() const;
-    /// Whether a device is open.
+    /// Whether a device is open (or a file opening).
     bool isOpen() const;
     /// Passes of the open file played to their end while looping; 0 after each open.
     quint32 Passes() const;
@@ -70,8 +86,15 @@ Q_SIGNALS:
     /// A pass of a looping play ended and the next began; the sound goes on. Delivered
     /// like Notify(), before the Notify() of the play it belongs to.
     void PassEnded();
+    /// A file Open() left opening was refused; @p message is what Open() would have raised.
+    /// Nothing is open afterwards.
+    void OpenFailed(const QString &message);
 
 private:
+    void adopt(std::shared_ptr<AudioSource> source);
+    void openFinished();
+    void dropOpening();
+
     class Private;
     std::unique_ptr<Private> d;
 };
