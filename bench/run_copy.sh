@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Copies one file of SIZE_MB (1024 unless set) in a scratch folder on the disk that holds
-# it, run by run in turn: Tunewren's copy routine (2048-byte blocks into a temporary file,
-# flushed, renamed) against dd with the same block size, flushed as well (conv=fsync).
+# it, run by run in turn: Tunewren's copy routine (2048-byte blocks into an unnamed file,
+# flushed, linked into place) against dd with the same block size, flushed as well (conv=fsync).
 # The page cache is warm (the source was just read) unless DROP_CACHES=1 and the machine
 # allows dropping it before every run. Reports each tool's median in seconds and MB/s and
 # the ratio (Tunewren / dd; 1.0 means as fast).
