@@ -2,6 +2,8 @@
 // Playback from a file system that stops answering: a read of the playing file blocks
 // (tests/stallfs), and whatever halts the play, a new play or the program's end must not
 // wait for it. Once the read returns, the file is closed by the thread that read it.
+// The same goes for a file whose header or first sound cannot be read: the click on it
+// returns, and what it asked for happens once the read does, unless the user moved on.
 #include "app/mainform/MainForm.h"
 #include "platform/audio/MediaPlayer.h"
 #include "platform/browsers/FileListBox.h"
@@ -9,10 +11,17 @@
 #include "support/ModalAnswerer.h"
 #include "support/OpenDescriptors.h"
 #include "support/StallingMount.h"
+#include "support/ThrownMessage.h"
 #include "support/WavFixture.h"
 
+#include "platform/controls/RzProgressBar.h"
+#include "platform/errors/Exception.h"
+#include "platform/forms/Timer.h"
+
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -22,12 +31,17 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
 // Past the part a play reads before it starts and the ring's worth the decoder reads
 // ahead: the decoder reaches it about a second into the play.
 constexpr qint64 kStallOffset = 256 * 1024;
+// Where the reads stop for a file whose opening hangs: at its first byte (the header), or
+// just past the 44 bytes of header libsndfile writes (the first sound a play reads).
+constexpr qint64 kAtHeader = 0;
+constexpr qint64 kPastHeader = 64;
 // 20 MB of sound, as a long recording on a card would be.
 constexpr long long kBigFrames = 5'000'000;
 // A second of sound (176 kB, before the offset): more than the ring, so that only a
@@ -41,6 +55,27 @@ constexpr int kExitTimeoutMs = 10000;
 
 const QString kBig = QStringLiteral("big.wav");
 const QString kNext = QStringLiteral("next.wav");
+const QString kBroken = QStringLiteral("broken.wav");
+const QString kClick = QStringLiteral("click");
+const QString kRightClick = QStringLiteral("right click");
+const QString kEnter = QStringLiteral("Enter");
+const QString kSpace = QStringLiteral("Space");
+const QString kWorkingFile = QStringLiteral("click on a file on a working disk");
+
+// A header whose format chunk says no channels: refused by the open, whatever reads it.
+QByteArray brokenWavBytes()
+{
+    QByteArray bytes = WavFixture::pcm16Bytes(1000);
+    bytes[22] = 0;
+    bytes[23] = 0;
+    return bytes;
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
 
 bool writeSignal(const QString &path, long long frames)
 {
@@ -71,11 +106,20 @@ private Q_SLOTS:
     void windowCommandsReturnAtOnce_data();
     void windowCommandsReturnAtOnce();
     void programExitsWhileReadIsBlocked();
+    void openOfAHangingFileReturns_data();
+    void openOfAHangingFileReturns();
+    void movingOnDropsTheHangingOpen_data();
+    void movingOnDropsTheHangingOpen();
+    void brokenFileReadLateSaysWhatAClickWould();
 
 private:
-    /// Mounts the stalling file system on the scratch folder, showing big.wav and
-    /// next.wav; skips the case when it cannot.
-    void mountStalledFolder();
+    /// Mounts the stalling file system on the scratch folder, showing big.wav, next.wav and
+    /// broken.wav, with reads stopping at @p stallOffset; skips the case when it cannot.
+    void mountStalledFolder(qint64 stallOffset = kStallOffset);
+    /// Opens and shows the main window on the stalled folder.
+    void showStalledFolder();
+    /// Plays @p name of the shown folder as the user does with @p gesture.
+    void playByGesture(const QString &gesture, const QString &name);
     /// Plays @p player's big.wav until its read blocks.
     void playUntilBlocked(TMediaPlayer &player);
 
@@ -96,12 +140,13 @@ void TestStalledRead::cleanup()
     tearDown();
 }
 
-void TestStalledRead::mountStalledFolder()
+void TestStalledRead::mountStalledFolder(qint64 stallOffset)
 {
     QVERIFY(m_source.isValid());
     QVERIFY(writeSignal(m_source.filePath(kBig), kBigFrames));
     QVERIFY(writeSignal(m_source.filePath(kNext), kNextFrames));
-    m_mount = std::make_unique<StallingMount>(m_source.path(), m_env->path(), kStallOffset);
+    QVERIFY(writeBytes(m_source.filePath(kBroken), brokenWavBytes()));
+    m_mount = std::make_unique<StallingMount>(m_source.path(), m_env->path(), stallOffset);
     if (!m_mount->isMounted())
         QSKIP(qPrintable(m_mount->whyNot()));
 }
@@ -257,6 +302,145 @@ void TestStalledRead::programExitsWhileReadIsBlocked()
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
 #endif
+}
+
+void TestStalledRead::showStalledFolder()
+{
+    openMainForm();
+    QVERIFY(showMainForm());
+    m_form->FileListBox1->rereadFolder();
+}
+
+void TestStalledRead::playByGesture(const QString &gesture, const QString &name)
+{
+    QVERIFY(m_form->FileListBox1->selectName(name));
+    if (gesture == kClick) {
+        m_form->FileListBox1Click(m_form->FileListBox1);
+    } else if (gesture == kEnter) {
+        QTest::keyClick(m_form->FileListBox1, Qt::Key_Return);
+    } else {
+        const QPoint row
+            = m_form->FileListBox1->visualRect(m_form->FileListBox1->currentIndex()).center();
+        m_form->FileListBox1MouseUp(
+            m_form->FileListBox1, Qt::RightButton, Qt::NoModifier, row.x(), row.y());
+    }
+}
+
+void TestStalledRead::openOfAHangingFileReturns_data()
+{
+    QTest::addColumn<qint64>("stallOffset");
+    QTest::addColumn<QString>("gesture");
+    for (const QString &gesture : { kClick, kRightClick, kEnter }) {
+        QTest::addRow("header, %s", qPrintable(gesture)) << kAtHeader << gesture;
+        QTest::addRow("first sound, %s", qPrintable(gesture)) << kPastHeader << gesture;
+    }
+}
+
+void TestStalledRead::openOfAHangingFileReturns()
+{
+    QFETCH(qint64, stallOffset);
+    QFETCH(QString, gesture);
+    mountStalledFolder(stallOffset);
+    showStalledFolder();
+
+    const qint64 ms = millisecondsOf([&] { playByGesture(gesture, kBig); });
+    QVERIFY2(
+        ms < kPromptlyMs, qPrintable(QStringLiteral("the %1 took %2 ms").arg(gesture).arg(ms)));
+    QVERIFY(m_mount->readBlocked());
+    QCOMPARE(m_form->MediaPlayer1->Mode(), int(mpOpen));
+    // The progress tick asks the player while it opens.
+    m_form->Timer1Timer(m_form->Timer1);
+    QCOMPARE(m_form->ProgressBar1->Percent(), 0);
+
+    // Nothing happened since: the file plays once it can be read, as the gesture asked.
+    m_mount->release();
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->MediaPlayer1->Mode(), int(mpPlaying), kNoticeTimeoutMs);
+    QCOMPARE(m_form->MediaPlayer1->FileName(), m_mount->path(kBig));
+    QCOMPARE(m_form->MediaPlayer1->Looping(), gesture == kRightClick);
+    QVERIFY(m_form->Timer1->Enabled());
+
+    m_form->HaltPlayback();
+    QTRY_VERIFY_WITH_TIMEOUT(!OpenDescriptors::holds(m_mount->path(kBig)), kNoticeTimeoutMs);
+}
+
+void TestStalledRead::movingOnDropsTheHangingOpen_data()
+{
+    QTest::addColumn<qint64>("stallOffset");
+    QTest::addColumn<QString>("action");
+    for (const QString &action : { kSpace, kWorkingFile }) {
+        QTest::addRow("header, %s", qPrintable(action)) << kAtHeader << action;
+        QTest::addRow("first sound, %s", qPrintable(action)) << kPastHeader << action;
+    }
+}
+
+void TestStalledRead::movingOnDropsTheHangingOpen()
+{
+    QFETCH(qint64, stallOffset);
+    QFETCH(QString, action);
+    mountStalledFolder(stallOffset);
+    QTemporaryDir working;
+    QVERIFY(writeSignal(working.filePath(kNext), kNextFrames));
+    showStalledFolder();
+    playByGesture(kClick, kBig);
+    QTRY_VERIFY_WITH_TIMEOUT(m_mount->readBlocked(), kBlockedTimeoutMs);
+
+    QSignalSpy notices(m_form->MediaPlayer1, &TMediaPlayer::Notify);
+    if (action == kWorkingFile)
+        m_form->FileListBox1->setDirectory(working.path());
+    const qint64 ms = millisecondsOf([&] {
+        if (action == kSpace)
+            QTest::keyClick(m_form->FileListBox1, Qt::Key_Space);
+        else
+            playByGesture(kClick, kNext);
+    });
+    QVERIFY2(ms < kPromptlyMs, qPrintable(QStringLiteral("%1 took %2 ms").arg(action).arg(ms)));
+    if (action == kSpace) {
+        QVERIFY(playbackHalted());
+    } else {
+        // A second of sound, more than the ring holds: a decoder had to read it.
+        QTRY_COMPARE_WITH_TIMEOUT(notices.size(), 1, kNoticeTimeoutMs);
+        QCOMPARE(m_form->MediaPlayer1->Position(), m_form->MediaPlayer1->Length());
+    }
+
+    // The read returns: the open given up lets go of its file and plays nothing.
+    m_mount->release();
+    QTRY_VERIFY_WITH_TIMEOUT(!OpenDescriptors::holds(m_mount->path(kBig)), kNoticeTimeoutMs);
+    QCoreApplication::processEvents();
+    if (action == kSpace) {
+        QVERIFY(playbackHalted());
+    } else {
+        QCOMPARE(m_form->MediaPlayer1->FileName(), working.filePath(kNext));
+        QCOMPARE(m_form->MediaPlayer1->Mode(), int(mpStopped));
+        QCOMPARE(notices.size(), 1);
+    }
+}
+
+void TestStalledRead::brokenFileReadLateSaysWhatAClickWould()
+{
+    // What the open says at once on a working disk.
+    QTemporaryDir working;
+    QVERIFY(writeBytes(working.filePath(kBroken), brokenWavBytes()));
+    const std::optional<QString> refusal = thrownMessage<EMCIDeviceError>([&] {
+        TMediaPlayer player;
+        player.setFileName(working.filePath(kBroken));
+        player.Open();
+    });
+    QVERIFY(refusal.has_value());
+
+    mountStalledFolder(kAtHeader);
+    showStalledFolder();
+    ModalAnswerer answerer;
+    answerer.answerKey(Qt::Key_Return);
+    const qint64 ms = millisecondsOf([&] { playByGesture(kClick, kBroken); });
+    QVERIFY2(ms < kPromptlyMs, qPrintable(QStringLiteral("the click took %1 ms").arg(ms)));
+    QCOMPARE(answerer.pending(), 1);
+
+    m_mount->release();
+    QVERIFY(answerer.waitAllAnswered(kNoticeTimeoutMs));
+    QCOMPARE(answerer.seen().size(), 1);
+    QCOMPARE(answerer.seen().first().text, *refusal + u'.');
+    QVERIFY(playbackHalted());
+    QTRY_VERIFY_WITH_TIMEOUT(!OpenDescriptors::holds(m_mount->path(kBroken)), kNoticeTimeoutMs);
 }
 
 QTEST_MAIN(TestStalledRead)
