@@ -37,11 +37,12 @@ class WavStream;
 /// turn back under it. So a read that blocks on a stuck file system (a dead network
 /// mount, a card that stopped answering) holds up neither a stop nor a close: they only
 /// change the state and leave the file to the decoder, which closes it once the read
-/// returns. The user-interface thread reads the file only for a play of its own (a file on
-/// a working disk), and waits for the turn to do it. The callback shares the ring and the
-/// state with both through atomics, and the state changes only while the UI thread holds
-/// the device lock, so the callback never sees a half-made change.
-/// Lock order: m_mutex, then the device lock. The callback takes neither.
+/// returns. The thread that opens the file reads its start (prime()) before the source is
+/// shared. The user-interface thread reads the file only for a later play of its own, and
+/// waits for the turn to do it at most kTurnWait, since a read under way may never return. The
+/// callback shares the ring and the state with both through atomics, and the state changes only
+/// while the UI thread holds the device lock, so the callback never sees a half-made change. Lock
+/// order: m_mutex, then the device lock. The callback takes neither.
 ///
 /// A looping play never ends between passes: the decoder wraps the file to its start
 /// itself, so that the last frame of a pass is followed by the first of the next in the
