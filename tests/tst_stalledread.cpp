@@ -105,6 +105,7 @@ private Q_SLOTS:
     void nextFileOnAWorkingDiskPlays();
     void windowCommandsReturnAtOnce_data();
     void windowCommandsReturnAtOnce();
+    void programExitsWhileReadIsBlocked_data();
     void programExitsWhileReadIsBlocked();
     void openOfAHangingFileReturns_data();
     void openOfAHangingFileReturns();
@@ -167,6 +168,8 @@ void TestStalledRead::playerReturnsAtOnce_data()
     QTest::newRow("Close") << QStringLiteral("Close");
     QTest::newRow("Stop, then Close") << QStringLiteral("Stop Close");
     QTest::newRow("Open of the same file") << QStringLiteral("Open");
+    // The decoder's read of this very file still hangs: the play is refused, not waited for.
+    QTest::newRow("Stop, then Play") << QStringLiteral("Stop Play");
 }
 
 void TestStalledRead::playerReturnsAtOnce()
@@ -182,11 +185,15 @@ void TestStalledRead::playerReturnsAtOnce()
                 player->Stop();
             else if (step == QLatin1String("Close"))
                 player->Close();
+            else if (step == QLatin1String("Play"))
+                player->Play();
             else
                 player->Open(); // closes first; the header reads well before the offset
         });
         QVERIFY2(ms < kPromptlyMs, qPrintable(QStringLiteral("%1 took %2 ms").arg(step).arg(ms)));
     }
+    if (call.endsWith(QLatin1String("Play")))
+        QCOMPARE(player->Mode(), int(mpStopped));
     player.reset();
 
     // The read that was stuck returns; the thread that made it closes the file.
@@ -284,12 +291,20 @@ void TestStalledRead::windowCommandsReturnAtOnce()
     }
 }
 
+void TestStalledRead::programExitsWhileReadIsBlocked_data()
+{
+    QTest::addColumn<qint64>("stallOffset");
+    QTest::newRow("read of the playing file") << kStallOffset;
+    QTest::newRow("read of the header of the file opening") << kAtHeader;
+}
+
 void TestStalledRead::programExitsWhileReadIsBlocked()
 {
 #ifndef TUNEWREN_EXIT_DRIVER
     QSKIP("the stalling file system was not built (no libfuse3)");
 #else
-    mountStalledFolder();
+    QFETCH(qint64, stallOffset);
+    mountStalledFolder(stallOffset);
     QProcess program;
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start(
