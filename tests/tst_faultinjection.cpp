@@ -424,12 +424,12 @@ void TestFaultInjection::commandShowsTheMessage_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("Delete, unlink refused") << "Delete"
-                                            << "unlink" << EACCES << "Tunewren"
-                                            << "File access denied.";
-    QTest::newRow("Delete, unlink I/O error") << "Delete"
-                                              << "unlink" << EIO << "Tunewren"
-                                              << "I/O error 5.";
+    QTest::newRow("Delete, move into the Trash refused") << "Delete"
+                                                         << "rename" << EACCES << "Tunewren"
+                                                         << "File access denied.";
+    QTest::newRow("Delete, move into the Trash I/O error") << "Delete"
+                                                           << "rename" << EIO << "Tunewren"
+                                                           << "I/O error 5.";
     QTest::newRow("Rename, rename refused") << "Rename"
                                             << "rename" << EIO << "Error"
                                             << "Couldn't rename file.";
