@@ -91,9 +91,9 @@ int main(int argc, char *argv[])
             if (waitForBlock) {
                 // Each play's decoder reaches the offset about a second in, and stays.
                 (void)QTest::qWaitFor([&] { return mount.readBlocked(); }, 15000);
-                QTest::qWait(1500);
+                QTest::qWait(1500); // Space is timed against a read that has stayed stuck
             } else {
-                QTest::qWait(300);
+                QTest::qWait(300); // a play well under way, as a listener stops it
             }
             times.push_back(spaceToResponsive(form));
         }
