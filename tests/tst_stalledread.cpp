@@ -50,7 +50,20 @@ constexpr long long kNextFrames = 44100;
 constexpr int kBlockedTimeoutMs = 15000;
 constexpr int kNoticeTimeoutMs = 10000;
 // The read stays blocked for as long as the test wants; this only has to be well under it.
+// An instrumented build runs several times slower, and its bound is still far from a read
+// that never returns.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TUNEWREN_INSTRUMENTED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define TUNEWREN_INSTRUMENTED 1
+#endif
+#endif
+#ifdef TUNEWREN_INSTRUMENTED
+constexpr qint64 kPromptlyMs = 1000;
+#else
 constexpr qint64 kPromptlyMs = 100;
+#endif
 constexpr int kExitTimeoutMs = 10000;
 
 const QString kBig = QStringLiteral("big.wav");
@@ -130,6 +143,8 @@ private:
 
 void TestStalledRead::init()
 {
+    // The user's wait, which every other test lengthens for its working disk.
+    TMediaPlayer::setOpenWait(TMediaPlayer::kOpenWait);
     createEnvironment();
 }
 

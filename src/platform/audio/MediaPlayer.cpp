@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <chrono>
 #include <utility>
 
@@ -30,12 +31,19 @@ public:
 
 namespace {
 
+std::atomic<int> g_openWait { TMediaPlayer::kOpenWait };
+
 [[noreturn]] void noDeviceOpen()
 {
     throw EMCIDeviceError(QStringLiteral("No MCI device open"));
 }
 
 } // namespace
+
+void TMediaPlayer::setOpenWait(int milliseconds)
+{
+    g_openWait.store(milliseconds, std::memory_order_relaxed);
+}
 
 TMediaPlayer::TMediaPlayer(QObject *parent)
     : QObject(parent)
@@ -105,7 +113,7 @@ void TMediaPlayer::Open()
     };
     auto opening = OpeningFile::start(
         { d->fileName, output.deviceFormat(), d->looping, std::move(sink), std::move(passSink) });
-    if (opening->waitFor(std::chrono::milliseconds(kOpenWait))) {
+    if (opening->waitFor(std::chrono::milliseconds(g_openWait.load(std::memory_order_relaxed)))) {
         adopt(opening->take());
         return;
     }

@@ -31,8 +31,10 @@ enum TMPModes { mpNotReady = 0, mpStopped, mpPlaying, mpRecording, mpSeeking, mp
 class TMediaPlayer : public QObject {
     Q_OBJECT
 public:
-    /// How long Open waits for the file before it leaves it opening.
+    /// How long Open waits for the file before it leaves it opening, unless set otherwise.
     static constexpr int kOpenWait = 50;
+    /// Sets how long Open waits, in milliseconds, for every player from now on.
+    static void setOpenWait(int milliseconds);
 
     explicit TMediaPlayer(QObject *parent = nullptr);
     ~TMediaPlayer() override;
