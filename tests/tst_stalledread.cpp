@@ -73,6 +73,7 @@ const QString kClick = QStringLiteral("click");
 const QString kRightClick = QStringLiteral("right click");
 const QString kEnter = QStringLiteral("Enter");
 const QString kSpace = QStringLiteral("Space");
+const QString kEditor = QStringLiteral("double click for the editor");
 const QString kWorkingFile = QStringLiteral("click on a file on a working disk");
 
 // A header whose format chunk says no channels: refused by the open, whatever reads it.
@@ -397,7 +398,7 @@ void TestStalledRead::movingOnDropsTheHangingOpen_data()
 {
     QTest::addColumn<qint64>("stallOffset");
     QTest::addColumn<QString>("action");
-    for (const QString &action : { kSpace, kWorkingFile }) {
+    for (const QString &action : { kSpace, kEditor, kWorkingFile }) {
         QTest::addRow("header, %s", qPrintable(action)) << kAtHeader << action;
         QTest::addRow("first sound, %s", qPrintable(action)) << kPastHeader << action;
     }
@@ -417,14 +418,19 @@ void TestStalledRead::movingOnDropsTheHangingOpen()
     QSignalSpy notices(m_form->MediaPlayer1, &TMediaPlayer::Notify);
     if (action == kWorkingFile)
         m_form->FileListBox1->setDirectory(working.path());
+    // An editor that ends at once: what matters is that the file does not start playing
+    // beside it once its open comes back.
+    m_form->EditorProgram = QStringLiteral("/bin/true");
     const qint64 ms = millisecondsOf([&] {
         if (action == kSpace)
             QTest::keyClick(m_form->FileListBox1, Qt::Key_Space);
+        else if (action == kEditor)
+            m_form->FileListBox1DblClick(m_form->FileListBox1);
         else
             playByGesture(kClick, kNext);
     });
     QVERIFY2(ms < kPromptlyMs, qPrintable(QStringLiteral("%1 took %2 ms").arg(action).arg(ms)));
-    if (action == kSpace) {
+    if (action != kWorkingFile) {
         QVERIFY(playbackHalted());
     } else {
         // A second of sound, more than the ring holds: a decoder had to read it.
@@ -436,7 +442,7 @@ void TestStalledRead::movingOnDropsTheHangingOpen()
     m_mount->release();
     QTRY_VERIFY_WITH_TIMEOUT(!OpenDescriptors::holds(m_mount->path(kBig)), kNoticeTimeoutMs);
     QCoreApplication::processEvents();
-    if (action == kSpace) {
+    if (action != kWorkingFile) {
         QVERIFY(playbackHalted());
     } else {
         QCOMPARE(m_form->MediaPlayer1->FileName(), working.filePath(kNext));

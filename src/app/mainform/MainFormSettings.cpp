@@ -47,9 +47,12 @@ void TMainForm::FileListBox1DblClick(QObject *)
 {
     if (EditorProgram.isEmpty())
         return;
-    // The editor must find the file free: a playing file is stopped and let go first.
-    if (MediaPlayer1->Mode() == mpPlaying) {
-        MediaPlayer1->Stop();
+    // The editor must find the file free: a playing file is stopped and let go first, and
+    // one still opening on a slow disk is given up, or it would start playing beside it.
+    const int mode = MediaPlayer1->Mode();
+    if (mode == mpPlaying || mode == mpOpen) {
+        if (mode == mpPlaying)
+            MediaPlayer1->Stop();
         Timer1->setEnabled(false);
         ProgressBar1->setPercent(0);
         MediaPlayer1->Close();
