@@ -1,30 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/ScratchMount.h"
 
+#include "support/PrivateMountNamespace.h"
+
 #include <QFile>
 
 #include <cerrno>
 #include <cstring>
-#include <sched.h>
 #include <sys/mount.h>
-
-namespace {
-
-// Once per process: mounts made afterwards stay inside the test process. "/" is made
-// private, or the mounts would still spread to the namespace we came from.
-// Returns 0 or the errno of the step that failed.
-int enterPrivateMountNamespace()
-{
-    static const int error = [] {
-        if (::unshare(CLONE_NEWNS) != 0
-            || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            return errno;
-        return 0;
-    }();
-    return error;
-}
-
-} // namespace
 
 ScratchMount::ScratchMount(const QString &folder, qint64 bytes, Access access)
     : m_folder(folder)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/StallingMount.h"
 
+#include "support/PrivateMountNamespace.h"
+
 #include <QFile>
 #include <QTest>
 
@@ -8,7 +10,6 @@
 #include <cstring>
 
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -16,19 +17,6 @@ namespace {
 
 constexpr int kMountWaitMs = 10000;
 constexpr int kExitWaitMs = 10000;
-
-// As ScratchMount does: once per process, so that the mount stays inside the test
-// process and the file system program it starts.
-int enterPrivateMountNamespace()
-{
-    static const int error = [] {
-        if (::unshare(CLONE_NEWNS) != 0
-            || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            return errno;
-        return 0;
-    }();
-    return error;
-}
 
 } // namespace
 
