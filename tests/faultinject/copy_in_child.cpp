@@ -18,9 +18,11 @@
 #include <QString>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
 #include <thread>
 #include <unistd.h>
 
@@ -57,6 +59,14 @@ int main(int argc, char **argv)
     std::printf("holding\n");
     std::fflush(stdout);
 
+    // The ending signals go to the copy's thread, as they may in the program. This thread
+    // waits in a read that ThreadSanitizer does not see as blocking, and it would hold a
+    // signal back until the read returned.
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (const int signal : { SIGTERM, SIGINT, SIGHUP })
+        sigaddset(&ending, signal);
+    pthread_sigmask(SIG_BLOCK, &ending, nullptr);
     char line[16];
     if (!std::fgets(line, sizeof line, stdin))
         return 3;
