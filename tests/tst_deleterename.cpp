@@ -597,7 +597,10 @@ void TestDeleteRename::renameRefusedOrDone()
     QVERIFY(answerer.waitAllAnswered());
     QCOMPARE(answerer.seen().size(), message.isEmpty() ? 1 : 2);
     if (!message.isEmpty()) {
-        QCOMPARE(answerer.seen().at(1).title, QStringLiteral("Error"));
+        // A file changed meanwhile is no failure: the command only says it acted on nothing.
+        const bool changed = message.contains(QStringLiteral("changed by another program"));
+        QCOMPARE(answerer.seen().at(1).title,
+            changed ? QStringLiteral("Information") : QStringLiteral("Error"));
         QCOMPARE(answerer.seen().at(1).text, message);
     }
     if (landsAt.isEmpty()) {

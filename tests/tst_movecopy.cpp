@@ -266,8 +266,10 @@ void TestMoveCopy::moveRefused()
     QVERIFY(answerer.waitAllAnswered());
     rights.reset();
     QCOMPARE(answerer.seen().size(), 2);
-    QCOMPARE(answerer.seen().at(1).title, QStringLiteral("Error"));
     // A file gone meanwhile is no refusal: the user is told what happened to it.
+    QCOMPARE(answerer.seen().at(1).title,
+        cause == QLatin1String("vanished") ? QStringLiteral("Information")
+                                           : QStringLiteral("Error"));
     QCOMPARE(answerer.seen().at(1).text,
         cause == QLatin1String("vanished") ? fileName(1)
                 + QStringLiteral(" was changed by another program while you were deciding; it "

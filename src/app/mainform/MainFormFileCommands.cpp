@@ -20,12 +20,13 @@
 namespace {
 
 /// Says that @p name no longer stands for the file the user chose, so it was not @p done.
+/// Nothing failed: the command chose to act on nothing, as Delete does then.
 void sayChanged(const QString &name, const QString &done)
 {
     MessageDlg(QStringLiteral("%1 was changed by another program while you were deciding; "
                               "it was not %2.")
                    .arg(NativeName::forDisplay(name), done),
-        mtError);
+        mtInformation);
 }
 
 QString shownFolder(const QString &folder)
@@ -71,7 +72,7 @@ bool copyInto(
         MessageDlg(QStringLiteral("%1 in %2 was changed by another program while you were "
                                   "deciding; it was not replaced.")
                        .arg(NativeName::forDisplay(name), shownFolder(folder)),
-            mtError);
+            mtInformation);
         return false;
     }
     return false;
