@@ -11,7 +11,9 @@
 # sloppiness, and generated headers (moc, the precompiled header's own) are always newer
 # than the compile that reads them. Depend mode takes the headers a source read from the
 # compiler's own dependency file instead of preprocessing every source a second time,
-# which cost a tenth of each compile that missed.
+# which cost a tenth of each compile that missed. The inode cache keeps the hash of each
+# header file between compiles: without it every compile, hit or miss, reads the whole
+# precompiled header again to hash it (GCC's for the tests is 230 MB, over a second a file).
 option(TUNEWREN_CCACHE "Compile through ccache when it is installed" ON)
 find_program(TUNEWREN_CCACHE_PROGRAM ccache)
 if(TUNEWREN_CCACHE AND TUNEWREN_CCACHE_PROGRAM AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
@@ -22,6 +24,7 @@ if(TUNEWREN_CCACHE AND TUNEWREN_CCACHE_PROGRAM AND NOT CMAKE_CXX_COMPILER_LAUNCH
     CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}
     CCACHE_NOHASHDIR=1
     CCACHE_DEPEND=1
+    CCACHE_INODECACHE=1
     CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
     ${TUNEWREN_CCACHE_PROGRAM})
 endif()

@@ -323,8 +323,8 @@ void TestStalledRead::programExitsWhileReadIsBlocked()
     mountStalledFolder(stallOffset);
     QProcess program;
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(
-        QStringLiteral(TUNEWREN_EXIT_DRIVER), { m_env->path(), kBig, m_mount->blockedMarker() });
+    program.start(StallingMount::builtProgram(TUNEWREN_EXIT_DRIVER),
+        { m_env->path(), kBig, m_mount->blockedMarker() });
     QVERIFY(program.waitForStarted());
     QVERIFY2(program.waitForReadyRead(kBlockedTimeoutMs), "the program never chose Exit");
     QVERIFY(m_mount->readBlocked());

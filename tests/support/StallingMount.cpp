@@ -3,6 +3,7 @@
 
 #include "support/PrivateMountNamespace.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTest>
 
@@ -19,6 +20,12 @@ constexpr int kMountWaitMs = 10000;
 constexpr int kExitWaitMs = 10000;
 
 } // namespace
+
+QString StallingMount::builtProgram(const char *underBuild)
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/../")
+        + QString::fromUtf8(underBuild);
+}
 
 StallingMount::StallingMount(const QString &source, const QString &mountPoint, qint64 stallOffset)
     : m_mountPoint(mountPoint)
@@ -43,7 +50,7 @@ StallingMount::StallingMount(const QString &source, const QString &mountPoint, q
         return;
     }
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(QStringLiteral(TUNEWREN_STALLFS),
+    m_process.start(builtProgram(TUNEWREN_STALLFS),
         { source, mountPoint, QString::number(stallOffset), m_control.path() });
     if (!m_process.waitForStarted()) {
         m_whyNot = QStringLiteral("the stalling file system does not start: %1")

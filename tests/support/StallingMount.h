@@ -29,6 +29,10 @@ public:
     /// Lets every read go on, those waiting and those to come.
     void release();
 
+    /// A program of the build named by its place under the build's top folder, which is
+    /// one level above the tests' and the benchmarks' own folders.
+    static QString builtProgram(const char *underBuild);
+
 private:
     bool mountShows() const;
 
