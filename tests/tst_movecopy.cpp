@@ -452,8 +452,10 @@ void TestMoveCopy::specialFilesRefused_data()
     }
 }
 
-// The listed file became something else before OK: the window must not hang on a named
-// pipe nor copy /dev/zero until the disk is full; the message names what was refused.
+// The listed file became something else before the command: the window must not hang on a
+// named pipe nor copy /dev/zero until the disk is full; the message names what was refused.
+// (A swap while the dialog is open is a change of the file the user chose, which the
+// swapped-file tests cover: the new entry may even get the old one's inode number.)
 void TestMoveCopy::specialFilesRefused()
 {
     QFETCH(QString, command);
@@ -468,27 +470,23 @@ void TestMoveCopy::specialFilesRefused()
         if (!mount->isMounted())
             QSKIP(qPrintable(mount->whyNot()));
     }
+    const QByteArray native = QFile::encodeName(source);
+    const auto replace = [&] {
+        if (kind == QLatin1String("named pipe"))
+            return ::mkfifo(native.constData(), 0600);
+        if (kind == QLatin1String("folder"))
+            return ::mkdir(native.constData(), 0700);
+        return ::symlink("/dev/zero", native.constData());
+    };
+    QVERIFY2(::unlink(native.constData()) == 0 && replace() == 0, "the file could not be swapped");
     ModalAnswerer answerer;
-    bool swapped = false;
-    answerer.answer([&](QWidget *modal) {
-        const QByteArray native = QFile::encodeName(source);
-        const auto replace = [&] {
-            if (kind == QLatin1String("named pipe"))
-                return ::mkfifo(native.constData(), 0600);
-            if (kind == QLatin1String("folder"))
-                return ::mkdir(native.constData(), 0700);
-            return ::symlink("/dev/zero", native.constData());
-        };
-        swapped = ::unlink(native.constData()) == 0 && replace() == 0;
-        chooseFolder(destination)(modal);
-    });
+    answerer.answer(chooseFolder(destination));
     answerer.answerKey(Qt::Key_Return);
     {
         FileSizeCap cap(1024 * 1024);
         m_form->findChild<TSpeedButton *>(command)->click();
         QVERIFY(answerer.waitAllAnswered());
     }
-    QVERIFY2(swapped, "the file could not be swapped while the dialog was open");
     QCOMPARE(answerer.seen().size(), 2);
     if (command == QLatin1String("SBCopy"))
         QCOMPARE(answerer.seen().at(1).text, source + QStringLiteral(" is not a regular file."));
