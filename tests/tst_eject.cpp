@@ -13,6 +13,7 @@
 #include "platform/forms/BitBtn.h"
 #include "support/MainFormFixture.h"
 #include "support/ModalAnswerer.h"
+#include "support/OpenDescriptors.h"
 #include "support/ScratchMount.h"
 #include "support/WavFixture.h"
 
@@ -123,6 +124,10 @@ void TestEject::unmountsAfterUse()
         QCOMPARE(m_form->MediaPlayer1->Mode(), int(mpPlaying));
         QVERIFY(notices.wait(5000));
         runNoticeHandler();
+        // The decoder thread closes the file at the moment the end is told, not before it:
+        // a user takes longer than that to eject.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !OpenDescriptors::holds(songs + QStringLiteral("/a.wav")), kFollowMs);
     }
     if (locationDialog) {
         m_form->FileListBox1->setItemIndex(0);
