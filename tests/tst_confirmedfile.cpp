@@ -4,12 +4,9 @@
 // under its name (or swaps the file to be replaced): the command then touches neither and
 // says so. And a copy onto a name that is a folder is refused before any question.
 #include "app/mainform/MainForm.h"
-#include "commands/Copyform.h"
-#include "commands/Rename.h"
-#include "platform/browsers/DirectoryListBox.h"
 #include "platform/browsers/FileListBox.h"
 #include "platform/forms/Application.h"
-#include "platform/forms/BitBtn.h"
+#include "support/FileCommandAnswers.h"
 #include "support/FileContents.h"
 #include "support/ModalActions.h"
 #include "support/ModalAnswerer.h"
@@ -20,7 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QTest>
 
 #include <memory>
@@ -106,17 +102,13 @@ void TestConfirmedFile::fileSwappedWhileDeciding()
     if (command == QLatin1String("Rename")) {
         answerer.answer([&](QWidget *modal) {
             swapFile(source);
-            auto *dialog = qobject_cast<TRenameForm *>(modal);
-            dialog->ToName->setText(QStringLiteral("b.wav"));
-            dialog->BitBtn1->click();
+            renameTo(QStringLiteral("b.wav"))(modal);
         });
     } else {
         answerer.answer([&](QWidget *modal) {
             if (!atQuestion)
                 swapFile(source);
-            auto *dialog = qobject_cast<TMoveForm *>(modal);
-            dialog->DirectoryListBox1->setDirectory(other);
-            dialog->BitBtn1->click();
+            chooseFolder(other)(modal);
         });
     }
     if (atQuestion) {
@@ -173,11 +165,7 @@ void TestConfirmedFile::copyOntoFolderRefused()
     form.FileListBox1->setItemIndex(0);
 
     ModalAnswerer answerer;
-    answerer.answer([&](QWidget *modal) {
-        auto *dialog = qobject_cast<TMoveForm *>(modal);
-        dialog->DirectoryListBox1->setDirectory(other);
-        dialog->BitBtn1->click();
-    });
+    answerer.answer(chooseFolder(other));
     answerer.answerKey(Qt::Key_Return);
     form.Copy1->trigger();
     QVERIFY(answerer.waitAllAnswered());

@@ -9,10 +9,7 @@
 #include "FaultInjection.h"
 
 #include "app/mainform/MainForm.h"
-#include "commands/Copyform.h"
 #include "commands/ProgressForm.h"
-#include "commands/Rename.h"
-#include "platform/browsers/DirectoryListBox.h"
 #include "platform/browsers/FileListBox.h"
 #include "platform/errors/EInOutError.h"
 #include "platform/errors/SystemErrorText.h"
@@ -21,6 +18,7 @@
 #include "platform/forms/BitBtn.h"
 #include "platform/ini/IniFile.h"
 #include "settings/Options.h"
+#include "support/FileCommandAnswers.h"
 #include "support/FileContents.h"
 #include "support/ModalAnswerer.h"
 #include "support/ScratchMount.h"
@@ -484,11 +482,7 @@ void TestFaultInjection::commandShowsTheMessage()
     if (command == QLatin1String("Delete")) {
         answerer.answerButton(QStringLiteral("&Yes"));
     } else if (command == QLatin1String("Rename")) {
-        answerer.answer([](QWidget *modal) {
-            auto *dialog = qobject_cast<TRenameForm *>(modal);
-            dialog->ToName->setText(QStringLiteral("b.wav"));
-            dialog->BitBtn1->click();
-        });
+        answerer.answer(renameTo(QStringLiteral("b.wav")));
     } else if (command == QLatin1String("Options")) {
         answerer.answer([](QWidget *modal) {
             auto *dialog = qobject_cast<TfrmOptions *>(modal);
@@ -496,11 +490,7 @@ void TestFaultInjection::commandShowsTheMessage()
             dialog->BitBtn1->click();
         });
     } else {
-        answerer.answer([other](QWidget *modal) {
-            auto *dialog = qobject_cast<TMoveForm *>(modal);
-            dialog->DirectoryListBox1->setDirectory(other);
-            dialog->BitBtn1->click();
-        });
+        answerer.answer(chooseFolder(other));
     }
     answerer.answerButton(QStringLiteral("OK"));
 
@@ -570,17 +560,9 @@ void TestFaultInjection::longTransferCancelled()
     ModalAnswerer answerer;
     if (command == QLatin1String("Rename")) {
         // A new name may hold a path, here into the folder on the other volume.
-        answerer.answer([](QWidget *modal) {
-            auto *dialog = qobject_cast<TRenameForm *>(modal);
-            dialog->ToName->setText(QStringLiteral("other/a.wav"));
-            dialog->BitBtn1->click();
-        });
+        answerer.answer(renameTo(QStringLiteral("other/a.wav")));
     } else {
-        answerer.answer([other](QWidget *modal) {
-            auto *dialog = qobject_cast<TMoveForm *>(modal);
-            dialog->DirectoryListBox1->setDirectory(other);
-            dialog->BitBtn1->click();
-        });
+        answerer.answer(chooseFolder(other));
     }
     if (existing)
         answerer.answerButton(QStringLiteral("&Yes"));

@@ -15,6 +15,7 @@
 #include "platform/forms/Application.h"
 #include "platform/forms/BitBtn.h"
 #include "platform/names/NativeName.h"
+#include "support/FileCommandAnswers.h"
 #include "support/MainFormFixture.h"
 #include "support/ModalAnswerer.h"
 #include "support/NativeFiles.h"
@@ -26,7 +27,6 @@
 
 #include <algorithm>
 #include <dirent.h>
-#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -77,21 +77,6 @@ void addNameRows(const QList<NameCase> &cases, const char *suffix = "")
 {
     for (const NameCase &c : cases)
         QTest::addRow("%s%s", c.row, suffix) << c.name << c.sibling << c.shown;
-}
-
-/// The bytes of @p path, or "<missing>" (which no case writes) when it cannot be read.
-QByteArray readNative(const QByteArray &path)
-{
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return QByteArrayLiteral("<missing>");
-    QByteArray bytes;
-    char block[4096];
-    ssize_t got;
-    while ((got = ::read(fd, block, sizeof block)) > 0)
-        bytes.append(block, got);
-    ::close(fd);
-    return bytes;
 }
 
 /// Every entry of @p folder as the system stores it, sorted, hidden ones too.
@@ -290,7 +275,7 @@ void TestFileNames::deleteOnlyThatFile()
     QCOMPARE(answerer.seen().size(), 1);
     QCOMPARE(answerer.seen().at(0).text, QStringLiteral("Delete %1?").arg(shown));
     QCOMPARE(namesIn(scratch()), QList<QByteArray> { sibling });
-    QCOMPARE(readNative(scratch(sibling)), siblingSound());
+    QCOMPARE(NativeFiles::read(scratch(sibling)), siblingSound());
     QCOMPARE(m_form->FileListBox1->Count(), 1);
 }
 
@@ -332,8 +317,8 @@ void TestFileNames::rename()
     QCOMPARE(toName, shown);
     const QByteArray newName = typed.isEmpty() ? name : typed.toUtf8();
     QCOMPARE(namesIn(scratch()), sorted({ newName, sibling }));
-    QCOMPARE(readNative(scratch(newName)), fileSound());
-    QCOMPARE(readNative(scratch(sibling)), siblingSound());
+    QCOMPARE(NativeFiles::read(scratch(newName)), fileSound());
+    QCOMPARE(NativeFiles::read(scratch(sibling)), siblingSound());
 }
 
 void TestFileNames::moveAndCopy_data()
@@ -355,18 +340,14 @@ void TestFileNames::moveAndCopy()
     QVERIFY(listAndSelect(name, sibling));
     const QString destination = m_env->createFolder(QStringLiteral("dest"));
     ModalAnswerer answerer;
-    answerer.answer([&](QWidget *modal) {
-        auto *form = qobject_cast<TMoveForm *>(modal);
-        form->DirectoryListBox1->setDirectory(destination);
-        form->BitBtn1->click();
-    });
+    answerer.answer(chooseFolder(destination));
     (move ? m_form->SBMove : m_form->SBCopy)->click();
     QVERIFY(answerer.waitAllAnswered());
     QCOMPARE(answerer.seen().size(), 1); // no error message
     QCOMPARE(namesIn(scratch("dest")), QList<QByteArray> { name });
-    QCOMPARE(readNative(scratch("dest/" + name)), fileSound());
-    QCOMPARE(readNative(scratch(name)), move ? QByteArrayLiteral("<missing>") : fileSound());
-    QCOMPARE(readNative(scratch(sibling)), siblingSound());
+    QCOMPARE(NativeFiles::read(scratch("dest/" + name)), fileSound());
+    QCOMPARE(NativeFiles::read(scratch(name)), move ? QByteArrayLiteral("<missing>") : fileSound());
+    QCOMPARE(NativeFiles::read(scratch(sibling)), siblingSound());
 }
 
 void TestFileNames::editorGetsExactPath_data()
@@ -396,7 +377,7 @@ void TestFileNames::editorGetsExactPath()
     QByteArray seen;
     QVERIFY(QTest::qWaitFor(
         [&] {
-            seen = readNative(record);
+            seen = NativeFiles::read(record);
             return seen.endsWith("\nEND");
         },
         10000));
@@ -482,9 +463,10 @@ void TestFileNames::locationDialogPicksFolder()
     QCOMPARE(lineText, shown);
     QCOMPARE(NativeName::toNative(opened), scratch(name));
     QCOMPARE(namesIn(scratch(name)), sorted({ "inside.wav", "take.wav" }));
-    QCOMPARE(readNative(scratch(name + "/take.wav")), fileSound());
+    QCOMPARE(NativeFiles::read(scratch(name + "/take.wav")), fileSound());
     QCOMPARE(namesIn(scratch(sibling)), QList<QByteArray> { "other.wav" });
-    QCOMPARE(readNative(scratch("take.wav")), move ? QByteArrayLiteral("<missing>") : fileSound());
+    QCOMPARE(NativeFiles::read(scratch("take.wav")),
+        move ? QByteArrayLiteral("<missing>") : fileSound());
 }
 
 void TestFileNames::startsInsideFolder_data()

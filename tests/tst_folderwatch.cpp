@@ -11,8 +11,8 @@
 #include "platform/browsers/FolderListDelegate.h"
 #include "platform/browsers/FolderWatch.h"
 #include "platform/files/FolderPath.h"
-#include "platform/forms/BitBtn.h"
 #include "platform/names/NativeName.h"
+#include "support/FileCommandAnswers.h"
 #include "support/MainFormFixture.h"
 #include "support/ModalAnswerer.h"
 #include "support/WavFixture.h"
@@ -397,11 +397,7 @@ void TestFolderWatch::rereadLeavesTheCurrentFolderAlone()
     m_form->FileListBox1->setItemIndex(0);
     QSignalSpy rereads(m_form->DirectoryListBox1, &TDirectoryListBox::refreshed);
     ModalAnswerer answerer;
-    answerer.answer([&](QWidget *modal) {
-        auto *form = qobject_cast<TMoveForm *>(modal);
-        form->DirectoryListBox1->setDirectory(chosen);
-        form->BitBtn1->click();
-    });
+    answerer.answer(chooseFolder(chosen));
     runCommand(QStringLiteral("SBCopy"));
     QVERIFY(answerer.waitAllAnswered());
     QTRY_VERIFY(QFile::exists(chosen + u'/' + fileName(0)));

@@ -3,15 +3,12 @@
 // UTF-8, through Copy, Move (within a volume and to another) and Rename: whatever name the
 // system takes, the file commands take too, and leave no hidden file beside it.
 #include "app/mainform/MainForm.h"
-#include "commands/Copyform.h"
-#include "commands/Rename.h"
-#include "platform/browsers/DirectoryListBox.h"
 #include "platform/browsers/FileListBox.h"
 #include "platform/errors/Exception.h"
 #include "platform/files/FileOperations.h"
 #include "platform/forms/Application.h"
-#include "platform/forms/BitBtn.h"
 #include "platform/names/NativeName.h"
+#include "support/FileCommandAnswers.h"
 #include "support/FileContents.h"
 #include "support/ModalAnswerer.h"
 #include "support/NativeFiles.h"
@@ -20,13 +17,10 @@
 
 #include <QAction>
 #include <QDir>
-#include <QLineEdit>
 #include <QTest>
 
-#include <dirent.h>
-#include <fcntl.h>
+#include <algorithm>
 #include <memory>
-#include <unistd.h>
 
 namespace {
 
@@ -39,38 +33,6 @@ QByteArray repeated(const QByteArray &piece, int times)
     for (int i = 0; i < times; ++i)
         bytes += piece;
     return bytes;
-}
-
-/// The bytes of the file at @p path (in the system's encoding), or "<missing>".
-QByteArray nativeContents(const QByteArray &path)
-{
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return "<missing>";
-    QByteArray bytes;
-    char buffer[4096];
-    ssize_t got;
-    while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
-        bytes.append(buffer, got);
-    ::close(fd);
-    return bytes;
-}
-
-/// The names in @p folder, hidden ones too, as the system gives them.
-QList<QByteArray> nativeEntries(const QByteArray &folder)
-{
-    QList<QByteArray> names;
-    DIR *dir = ::opendir(folder.constData());
-    if (!dir)
-        return names;
-    while (const dirent *entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != "..")
-            names << name;
-    }
-    ::closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 QByteArray nativePath(const QString &folder, const QByteArray &name)
@@ -148,15 +110,15 @@ void TestLongNames::fileOperations()
     } catch (const Exception &error) {
         QFAIL(qPrintable(error.message()));
     }
-    QCOMPARE(nativeContents(target), bytes);
-    QCOMPARE(nativeContents(source), operation == QLatin1String("copy") ? bytes : "<missing>");
+    QCOMPARE(NativeFiles::read(target), bytes);
+    QCOMPARE(NativeFiles::read(source), operation == QLatin1String("copy") ? bytes : "<missing>");
     const QByteArray targetFolder = target.left(target.lastIndexOf('/'));
     const QByteArray sourceFolder = NativeName::toNative(env.path());
     QList<QByteArray> expected { target.mid(target.lastIndexOf('/') + 1) };
     if (targetFolder == sourceFolder)
         expected << "other";
     std::sort(expected.begin(), expected.end());
-    QCOMPARE(nativeEntries(targetFolder), expected);
+    QCOMPARE(NativeFiles::entries(targetFolder), expected);
 }
 
 void TestLongNames::mainWindow_data()
@@ -196,17 +158,9 @@ void TestLongNames::mainWindow()
     const QByteArray renamed = repeated(kJapanese, 79) + "\xe9\x9f\xb3.wav"; // 音 last
     ModalAnswerer answerer;
     if (command == QLatin1String("Rename")) {
-        answerer.answer([&](QWidget *modal) {
-            auto *dialog = qobject_cast<TRenameForm *>(modal);
-            dialog->ToName->setText(QString::fromUtf8(renamed));
-            dialog->BitBtn1->click();
-        });
+        answerer.answer(renameTo(QString::fromUtf8(renamed)));
     } else {
-        answerer.answer([other](QWidget *modal) {
-            auto *dialog = qobject_cast<TMoveForm *>(modal);
-            dialog->DirectoryListBox1->setDirectory(other);
-            dialog->BitBtn1->click();
-        });
+        answerer.answer(chooseFolder(other));
     }
     // Stands ready for an error box, which must not come.
     answerer.answerKey(Qt::Key_Return);
@@ -218,11 +172,11 @@ void TestLongNames::mainWindow()
 
     const QByteArray target = command == QLatin1String("Rename") ? nativePath(env.path(), renamed)
                                                                  : nativePath(other, name);
-    QCOMPARE(nativeContents(target), bytes);
-    QCOMPARE(nativeContents(nativePath(env.path(), name)),
+    QCOMPARE(NativeFiles::read(target), bytes);
+    QCOMPARE(NativeFiles::read(nativePath(env.path(), name)),
         command == QLatin1String("Copy") ? bytes : "<missing>");
     if (command != QLatin1String("Rename"))
-        QCOMPARE(nativeEntries(NativeName::toNative(other)), QList<QByteArray> { name });
+        QCOMPARE(NativeFiles::entries(NativeName::toNative(other)), QList<QByteArray> { name });
 }
 
 QTEST_MAIN(TestLongNames)

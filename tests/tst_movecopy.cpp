@@ -15,6 +15,7 @@
 #include "platform/forms/BitBtn.h"
 #include "platform/forms/Timer.h"
 #include "support/DroppedFileRights.h"
+#include "support/FileCommandAnswers.h"
 #include "support/FileContents.h"
 #include "support/FileSizeCap.h"
 #include "support/MainFormFixture.h"
@@ -36,20 +37,6 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-
-/// Opens @p folder in the location dialog the way a double click does, then presses OK.
-ModalAnswerer::Answer chooseFolder(const QString &folder)
-{
-    return [folder](QWidget *modal) {
-        auto *form = qobject_cast<TMoveForm *>(modal);
-        form->DirectoryListBox1->setDirectory(folder);
-        form->BitBtn1->click();
-    };
-}
-
-} // namespace
 
 class TestMoveCopy : public MainFormFixture {
     Q_OBJECT

@@ -18,9 +18,6 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include <algorithm>
-#include <dirent.h>
-#include <fcntl.h>
 #include <memory>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -31,41 +28,10 @@ namespace {
 const QByteArray Sound = QByteArrayLiteral("RIFF sound bytes");
 const QByteArray Other = QByteArrayLiteral("another program's file");
 
-/// The bytes of the file at @p path, or "<missing>".
-QByteArray readNative(const QByteArray &path)
-{
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return QByteArrayLiteral("<missing>");
-    QByteArray bytes;
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;)
-        bytes.append(buffer, got);
-    ::close(fd);
-    return bytes;
-}
-
 bool exists(const QByteArray &path)
 {
     struct stat entry;
     return ::lstat(path.constData(), &entry) == 0;
-}
-
-/// The names in @p folder, sorted, by their bytes (Qt's folder listing is not byte-exact);
-/// none when it does not exist.
-QList<QByteArray> namesIn(const QByteArray &folder)
-{
-    QList<QByteArray> names;
-    const std::unique_ptr<DIR, int (*)(DIR *)> listing(::opendir(folder.constData()), &::closedir);
-    if (!listing)
-        return names;
-    while (const dirent *entry = ::readdir(listing.get())) {
-        const QByteArray name(entry->d_name);
-        if (name != "." && name != "..")
-            names.append(name);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 /// "[Trash Info]", the Path line and a deletion date between @p before and @p after.
@@ -206,11 +172,12 @@ void TestTrash::homeTrash()
     const QDateTime after = QDateTime::currentDateTime();
 
     QVERIFY(!exists(scratch(name)));
-    QCOMPARE(namesIn(trashHome() + "/files"), QList<QByteArray> { nameInTrash });
-    QCOMPARE(readNative(trashHome() + "/files/" + nameInTrash), Sound);
-    QCOMPARE(namesIn(trashHome() + "/info"), QList<QByteArray> { nameInTrash + ".trashinfo" });
+    QCOMPARE(NativeFiles::entries(trashHome() + "/files"), QList<QByteArray> { nameInTrash });
+    QCOMPARE(NativeFiles::read(trashHome() + "/files/" + nameInTrash), Sound);
+    QCOMPARE(NativeFiles::entries(trashHome() + "/info"),
+        QList<QByteArray> { nameInTrash + ".trashinfo" });
     const QString problem
-        = recordProblem(readNative(trashHome() + "/info/" + nameInTrash + ".trashinfo"),
+        = recordProblem(NativeFiles::read(trashHome() + "/info/" + nameInTrash + ".trashinfo"),
             scratch() + '/' + escaped, before, after);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     QCOMPARE(trashed.originalPath, NativeName::fromNative(scratch(name)));
@@ -262,13 +229,13 @@ void TestTrash::takenName()
     QCOMPARE(trash(scratch(name), &trashed), Trash::Done);
 
     QCOMPARE(trashed.name, nameInTrash);
-    QCOMPARE(readNative(trashHome() + "/files/" + nameInTrash), Sound);
-    QVERIFY(readNative(trashHome() + "/info/" + nameInTrash + ".trashinfo")
+    QCOMPARE(NativeFiles::read(trashHome() + "/files/" + nameInTrash), Sound);
+    QVERIFY(NativeFiles::read(trashHome() + "/info/" + nameInTrash + ".trashinfo")
                 .startsWith("[Trash Info]\nPath=" + scratch() + '/' + name + '\n'));
     for (const QByteArray &taken : takenRecords)
-        QCOMPARE(readNative(trashHome() + "/info/" + taken + ".trashinfo"), Other);
+        QCOMPARE(NativeFiles::read(trashHome() + "/info/" + taken + ".trashinfo"), Other);
     for (const QByteArray &taken : takenFiles)
-        QCOMPARE(readNative(trashHome() + "/files/" + taken), Other);
+        QCOMPARE(NativeFiles::read(trashHome() + "/files/" + taken), Other);
 }
 
 void TestTrash::volumeTrash_data()
@@ -314,17 +281,17 @@ void TestTrash::volumeTrash()
     QVERIFY(!exists(file));
     const QByteArray trashPath = top + '/' + trashFolder;
     QCOMPARE(trashed.trashFolder, trashPath);
-    QCOMPARE(readNative(trashPath + "/files/a b%.wav"), Sound);
-    const QString problem = recordProblem(
-        readNative(trashPath + "/info/a b%.wav.trashinfo"), "sub/a%20b%25.wav", before, after);
+    QCOMPARE(NativeFiles::read(trashPath + "/files/a b%.wav"), Sound);
+    const QString problem = recordProblem(NativeFiles::read(trashPath + "/info/a b%.wav.trashinfo"),
+        "sub/a%20b%25.wav", before, after);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     struct stat folder;
     QVERIFY(::lstat(trashPath.constData(), &folder) == 0);
     QVERIFY(S_ISDIR(folder.st_mode));
     QCOMPARE(folder.st_mode & 0777, mode_t(0700));
-    QVERIFY(namesIn(trashHome() + "/files").isEmpty());
+    QVERIFY(NativeFiles::entries(trashHome() + "/files").isEmpty());
     if (shared == QLatin1String("link"))
-        QVERIFY(namesIn(top + "/elsewhere").isEmpty());
+        QVERIFY(NativeFiles::entries(top + "/elsewhere").isEmpty());
 }
 
 void TestTrash::noTrashOnVolume_data()
@@ -361,15 +328,15 @@ void TestTrash::noTrashOnVolume()
     } else {
         QVERIFY(::mount(nullptr, top.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0);
     }
-    const QList<QByteArray> before = namesIn(top);
+    const QList<QByteArray> before = NativeFiles::entries(top);
 
     TrashedFile trashed;
     QCOMPARE(trash(file, &trashed), Trash::Unavailable);
 
-    QCOMPARE(readNative(file), Sound);
-    QCOMPARE(namesIn(top), before);
-    QVERIFY(namesIn(top + "/elsewhere").isEmpty());
-    QVERIFY(namesIn(trashHome() + "/files").isEmpty());
+    QCOMPARE(NativeFiles::read(file), Sound);
+    QCOMPARE(NativeFiles::entries(top), before);
+    QVERIFY(NativeFiles::entries(top + "/elsewhere").isEmpty());
+    QVERIFY(NativeFiles::entries(trashHome() + "/files").isEmpty());
 }
 
 void TestTrash::changedFileLeftAlone_data()
@@ -395,10 +362,10 @@ void TestTrash::changedFileLeftAlone()
         = toTrash ? Trash::moveToTrash(entry, path, &trashed) : Trash::deleteForGood(entry, path);
 
     QCOMPARE(outcome, Trash::Changed);
-    QCOMPARE(readNative(scratch("b.wav")), Other);
-    QCOMPARE(readNative(scratch("moved.wav")), Sound);
-    QVERIFY(namesIn(trashHome() + "/files").isEmpty());
-    QVERIFY(namesIn(trashHome() + "/info").isEmpty());
+    QCOMPARE(NativeFiles::read(scratch("b.wav")), Other);
+    QCOMPARE(NativeFiles::read(scratch("moved.wav")), Sound);
+    QVERIFY(NativeFiles::entries(trashHome() + "/files").isEmpty());
+    QVERIFY(NativeFiles::entries(trashHome() + "/info").isEmpty());
 }
 
 // A file that is simply gone is reported as any delete of a missing file is.
@@ -411,7 +378,7 @@ void TestTrash::vanishedFileReported()
     TrashedFile trashed;
     QCOMPARE(thrownMessage<EInOutError>([&] { Trash::moveToTrash(entry, path, &trashed); }),
         QStringLiteral("File not found"));
-    QVERIFY(namesIn(trashHome() + "/info").isEmpty());
+    QVERIFY(NativeFiles::entries(trashHome() + "/info").isEmpty());
 }
 
 void TestTrash::putBack_data()
@@ -434,7 +401,7 @@ void TestTrash::putBack()
 
     QCOMPARE(Trash::putBack(trashed), Trash::PutBackDone);
 
-    QCOMPARE(readNative(file), Sound);
+    QCOMPARE(NativeFiles::read(file), Sound);
     QVERIFY(!exists(trashed.filePath()));
     QVERIFY(!exists(trashed.infoPath()));
 }
@@ -449,8 +416,8 @@ void TestTrash::putBackOverTakenName()
 
     QCOMPARE(Trash::putBack(trashed), Trash::NameTaken);
 
-    QCOMPARE(readNative(scratch("a.wav")), Other);
-    QCOMPARE(readNative(trashed.filePath()), Sound);
+    QCOMPARE(NativeFiles::read(scratch("a.wav")), Other);
+    QCOMPARE(NativeFiles::read(trashed.filePath()), Sound);
     QVERIFY(exists(trashed.infoPath()));
 }
 
