@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/files/ConfirmedEntry.h"
 
+#include "platform/files/NativePathParts.h"
 #include "platform/names/NativeName.h"
 
 #include <QString>
@@ -12,14 +13,10 @@
 ConfirmedEntry::ConfirmedEntry(const QString &path, const FileIdentity &confirmed)
     : m_confirmed(confirmed)
 {
-    const QByteArray native = NativeName::toNative(path);
-    const qsizetype slash = native.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArrayLiteral(".")
-        : slash == 0                    ? QByteArrayLiteral("/")
-                                        : native.left(slash);
-    m_name = native.mid(slash + 1);
+    const NativePathParts parts = NativePathParts::split(NativeName::toNative(path));
+    m_name = parts.name;
     // O_PATH: the folder is only a place to act in, so no read right is needed on it.
-    m_folder = UniqueFd(::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    m_folder = UniqueFd(::open(parts.folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!m_folder.isOpen()) {
         m_error = errno;
         return;

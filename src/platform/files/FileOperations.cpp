@@ -4,6 +4,7 @@
 #include "platform/errors/EInOutError.h"
 #include "platform/files/ConfirmedEntry.h"
 #include "platform/files/FileIdentity.h"
+#include "platform/files/NativePathParts.h"
 #include "platform/names/NativeName.h"
 
 #include <QByteArray>
@@ -18,28 +19,14 @@
 
 namespace {
 
-/// The folder and the last name of @p path, split at its last "/".
-struct FolderAndName {
-    QByteArray folder;
-    QByteArray name;
-};
-
-FolderAndName splitAtLastSlash(const QByteArray &path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    if (slash < 0)
-        return { QByteArrayLiteral("."), path };
-    return { slash == 0 ? QByteArrayLiteral("/") : path.left(slash), path.mid(slash + 1) };
-}
-
 // "x/a.wav" and "x/./a.wav" or "x//a.wav" name one entry; a hard link under another name,
 // or the same name in another folder, does not.
 bool namesSameEntry(const QByteArray &from, const QByteArray &to)
 {
     if (from == to)
         return true;
-    const FolderAndName a = splitAtLastSlash(from);
-    const FolderAndName b = splitAtLastSlash(to);
+    const NativePathParts a = NativePathParts::split(from);
+    const NativePathParts b = NativePathParts::split(to);
     if (a.name != b.name || a.name.isEmpty() || a.name == "." || a.name == "..")
         return false;
     struct stat folderA;

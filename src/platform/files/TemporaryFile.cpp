@@ -3,6 +3,7 @@
 
 #include "platform/files/FileIdentity.h"
 #include "platform/files/FileOperations.h"
+#include "platform/files/NativePathParts.h"
 #include "platform/files/TemporaryNameCleanup.h"
 
 #include <QRandomGenerator>
@@ -16,19 +17,6 @@
 namespace {
 
 constexpr int Attempts = 100;
-
-QByteArray folderOf(const QByteArray &path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    if (slash < 0)
-        return QByteArrayLiteral(".");
-    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
-}
-
-QByteArray nameOf(const QByteArray &path)
-{
-    return path.mid(path.lastIndexOf('/') + 1);
-}
 
 // Short and of its own: a name built from the final one would pass the system's limit of
 // 255 bytes for a final name near it.
@@ -57,10 +45,11 @@ void flushFolder(int folder)
 } // namespace
 
 TemporaryFile::TemporaryFile(const QByteArray &target)
-    : m_name(nameOf(target))
 {
+    const NativePathParts parts = NativePathParts::split(target);
+    m_name = parts.name;
     // O_PATH: the folder is only a place to act in, so a folder without read rights works.
-    m_folder = UniqueFd(::open(folderOf(target).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    m_folder = UniqueFd(::open(parts.folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!m_folder.isOpen())
         return;
     // 0666 lets the umask decide, as for any file the user makes.

@@ -4,6 +4,7 @@
 #include "platform/errors/EInOutError.h"
 #include "platform/files/ConfirmedEntry.h"
 #include "platform/files/FileOperations.h"
+#include "platform/files/NativePathParts.h"
 #include "platform/files/TrashFolder.h"
 #include "platform/files/TrashInfo.h"
 #include "platform/names/NativeName.h"
@@ -128,12 +129,8 @@ Step moveInto(const TrashFolder &trash, ConfirmedEntry &entry, const QByteArray 
 /// below its top folder as the mount sees them.
 QByteArray realFolderOf(const QByteArray &path)
 {
-    const qsizetype slash = path.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArrayLiteral(".")
-        : slash == 0                    ? QByteArrayLiteral("/")
-                                        : path.left(slash);
     const std::unique_ptr<char, decltype(&::free)> real(
-        ::realpath(folder.constData(), nullptr), &::free);
+        ::realpath(NativePathParts::split(path).folder.constData(), nullptr), &::free);
     return real ? QByteArray(real.get()) : QByteArray();
 }
 

@@ -2,6 +2,7 @@
 #include "platform/files/TrashFolder.h"
 
 #include "platform/files/HomeFolder.h"
+#include "platform/files/NativePathParts.h"
 #include "platform/names/NativeName.h"
 
 #include <QString>
@@ -27,12 +28,6 @@ bool mountOf(const QByteArray &path, quint64 *mount)
         ? entry.stx_mnt_id
         : (quint64(entry.stx_dev_major) << 32 | entry.stx_dev_minor);
     return true;
-}
-
-QByteArray parentOf(const QByteArray &path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash <= 0 ? QByteArrayLiteral("/") : path.left(slash);
 }
 
 } // namespace
@@ -65,7 +60,7 @@ bool TrashFolder::homeDevice(dev_t *device)
         }
         if (errno != ENOENT || path == "/")
             return false;
-        path = parentOf(path);
+        path = NativePathParts::split(path).folder;
     }
 }
 
@@ -76,7 +71,7 @@ QByteArray TrashFolder::topFolderOf(const QByteArray &folder)
         return folder;
     QByteArray top = folder;
     while (top != "/") {
-        const QByteArray parent = parentOf(top);
+        const QByteArray parent = NativePathParts::split(top).folder;
         quint64 parentMount = 0;
         if (!mountOf(parent, &parentMount) || parentMount != mount)
             break;
@@ -97,14 +92,13 @@ TrashFolder TrashFolder::home()
     for (qsizetype slash = trash.m_path.indexOf('/', 1); slash > 0;
          slash = trash.m_path.indexOf('/', slash + 1))
         ::mkdir(trash.m_path.left(slash).constData(), 0700);
-    const QByteArray parent = parentOf(trash.m_path);
-    UniqueFd above(::open(parent.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const NativePathParts parts = NativePathParts::split(trash.m_path);
+    UniqueFd above(::open(parts.folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!above.isOpen()) {
         trash.m_error = errno;
         return trash;
     }
-    const UniqueFd folder
-        = openOwnFolder(above.get(), trash.m_path.mid(parent.size() + 1), &trash.m_error);
+    const UniqueFd folder = openOwnFolder(above.get(), parts.name, &trash.m_error);
     if (folder.isOpen())
         trash.openParts(folder.get());
     return trash;
