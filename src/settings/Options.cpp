@@ -8,7 +8,6 @@
 #include "platform/forms/EventGuard.h"
 #include "platform/forms/OpenDialog.h"
 #include "platform/ini/IniFile.h"
-#include "platform/names/NativeName.h"
 #include "settings/SettingsNames.h"
 
 #include <QFocusEvent>
@@ -99,14 +98,9 @@ void TfrmOptions::FormShow()
     EditorPath->setText(m_shownEditor);
     // An empty box alone would look like "no editor set"; the user must learn that the
     // file is there but closed to us before typing over what it holds.
-    const QString problem = IniFile.ReadProblem();
-    if (!problem.isEmpty()) {
-        const QString where = IniFile.FullPath().isEmpty()
-            ? IniFile.FileName()
-            : NativeName::forDisplay(IniFile.FullPath());
-        TApplication::ShowException(
-            QStringLiteral("Cannot read the settings file %1: %2").arg(where, problem));
-    }
+    const QString problem = IniFile.ReadProblemMessage();
+    if (!problem.isEmpty())
+        TApplication::ShowException(problem);
 }
 
 void TfrmOptions::BitBtn1Click(QObject *)

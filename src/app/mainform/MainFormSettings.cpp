@@ -9,7 +9,6 @@
 #include "platform/forms/Timer.h"
 #include "platform/ini/IniFile.h"
 #include "platform/launch/RzLauncher.h"
-#include "platform/names/NativeName.h"
 #include "settings/EditorFolder.h"
 #include "settings/Options.h"
 #include "settings/SettingsNames.h"
@@ -23,9 +22,7 @@ void TMainForm::FormShow(QObject *)
     // Otherwise the user would only wonder why the editor set there does not start. Posted,
     // so that the window is on the screen behind the message.
     if (IniFile.IsOversized()) {
-        const QString message
-            = QStringLiteral("Cannot read the settings file %1: %2")
-                  .arg(NativeName::forDisplay(IniFile.FullPath()), IniFile.ReadProblem());
+        const QString message = IniFile.ReadProblemMessage();
         QTimer::singleShot(0, this, [message] { TApplication::ShowException(message); });
     }
 }

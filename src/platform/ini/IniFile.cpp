@@ -26,7 +26,6 @@ namespace {
 struct SettingsBytes {
     QByteArray bytes;
     QString problem;
-    bool oversized = false;
 };
 
 /// Far more than the few lines the program keeps there. A bigger file is neither read nor
@@ -39,8 +38,7 @@ SettingsBytes oversized(qint64 size)
     return { {},
         QStringLiteral("it is larger (%1 bytes) than the 1 MiB a settings file may be, so it "
                        "is left as it is and not used")
-            .arg(size),
-        true };
+            .arg(size) };
 }
 
 QString noHomeFolder()
@@ -143,9 +141,22 @@ QString TIniFile::ReadProblem() const
     return readSettings(FullPath()).problem;
 }
 
+QString TIniFile::ReadProblemMessage() const
+{
+    const QString problem = ReadProblem();
+    if (problem.isEmpty())
+        return QString();
+    const QString where = FullPath().isEmpty() ? FileName() : NativeName::forDisplay(FullPath());
+    return QStringLiteral("Cannot read the settings file %1: %2").arg(where, problem);
+}
+
 bool TIniFile::IsOversized() const
 {
-    return readSettings(FullPath()).oversized;
+    // The size alone: asked at every start, beside a read of the file that says nothing of
+    // why it came back empty.
+    struct stat info { };
+    return ::stat(NativeName::toNative(FullPath()).constData(), &info) == 0 && S_ISREG(info.st_mode)
+        && info.st_size > MaxSettingsBytes;
 }
 
 QString TIniFile::ReadString(

@@ -20,6 +20,9 @@ public:
     /// Why the file cannot be read ("permission denied", "it is a folder", ...), ready to
     /// follow a colon; empty when it reads or is simply missing.
     QString ReadProblem() const;
+    /// ReadProblem() as the user reads it: "Cannot read the settings file <where>: <why>";
+    /// empty when the file reads or is simply missing.
+    QString ReadProblemMessage() const;
     /// Whether the file is past the size a settings file may have (1 MiB): it then reads as
     /// empty, is never replaced, and ReadProblem() says so.
     bool IsOversized() const;
