@@ -275,6 +275,9 @@ void TMainForm::connectEvents()
     // Queued: completion notices arrive as events of their own, one at a time.
     connect(MediaPlayer1, &TMediaPlayer::Notify, this,
         handlerOf(this, &TMainForm::MediaPlayer1Notify, MediaPlayer1), Qt::QueuedConnection);
+    // Queued too: the error box is a window of its own, not one shown from inside the player.
+    connect(MediaPlayer1, &TMediaPlayer::OpenFailed, this, &TMainForm::MediaPlayer1OpenFailed,
+        Qt::QueuedConnection);
     connect(Timer1, &TTimer::Timer, this, handlerOf(this, &TMainForm::Timer1Timer, Timer1));
 }
 

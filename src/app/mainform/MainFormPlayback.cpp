@@ -13,10 +13,6 @@
 
 void TMainForm::DoPlayWav()
 {
-    // Queued, as the notices are: the error box is a window of its own, not one shown
-    // from inside the player.
-    connect(MediaPlayer1, &TMediaPlayer::OpenFailed, this, &TMainForm::MediaPlayer1OpenFailed,
-        Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
     MediaPlayer1->Close();
     Timer1->setEnabled(false);
     MediaPlayer1->setDeviceType(dtWaveAudio);
