@@ -38,7 +38,7 @@ public:
 
     /// At most this many samples (frames times channels) are read for one file. A file
     /// holding no more is read whole.
-    static constexpr std::int64_t kSampleBudget = std::int64_t(1) << 25;
+    static constexpr std::int64_t kSampleBudget = std::int64_t(1) << 24;
 
     /// Starts working out @p columns columns of the file at @p path; returns at once. A file
     /// that cannot be opened or read gives no columns.
