@@ -1,0 +1,72 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+/// Builds RIFF, RF64 and Sony Wave64 files byte by byte with the chunks a test chooses, in
+/// the order it adds them: files no library would write (a cue after the sound, an odd
+/// chunk, a size that lies), and files far past 4 GiB whose sound is a hole.
+class WavChunkWriter {
+public:
+    enum class Container { Riff, Rf64, W64 };
+
+    /// One loop of a `smpl` chunk as stored: type 0 forward, 1 alternating, 2 backward; the
+    /// end is the last frame played.
+    struct Loop {
+        quint32 type = 0;
+        quint32 start = 0;
+        quint32 end = 0;
+    };
+
+    explicit WavChunkWriter(Container container = Container::Riff);
+
+    /// Adds a chunk with @p id (four characters) holding @p body; the container pads it.
+    /// @p declaredSize, when given, is written in its size field instead of the body's size.
+    WavChunkWriter &chunk(
+        const QByteArray &id, const QByteArray &body, std::optional<quint64> declaredSize = {});
+    /// Adds the `data` chunk holding @p size bytes that are left a hole by writeTo() (zeros
+    /// in bytes()): a file of many GiB costs no disk.
+    WavChunkWriter &sparseData(qint64 size);
+
+    /// The whole file. Holes of sparseData() are zeros.
+    QByteArray bytes() const;
+    /// Writes the file to @p path, the sound of sparseData() a hole; false on failure.
+    bool writeTo(const QString &path) const;
+
+    /// A `fmt ` body: format tag 1 (integer) or 3 (floating point).
+    static QByteArray fmtBody(quint16 tag, int channels, int rate, int bits);
+    /// A `fmt ` body of the extensible format whose sub-format is integer or floating point.
+    static QByteArray extensibleFmtBody(bool floatingPoint, int channels, int rate, int bits);
+    /// A `bext` body with the given fields, NUL-padded to their widths.
+    static QByteArray bextBody(const QByteArray &description, const QByteArray &originator,
+        const QByteArray &date, const QByteArray &time);
+    /// A `smpl` body with @p loops.
+    static QByteArray smplBody(const std::vector<Loop> &loops);
+    /// A `cue ` body with one point for each sample offset of @p frames.
+    static QByteArray cueBody(const std::vector<quint32> &frames);
+
+    static void append16(QByteArray &bytes, quint16 value);
+    static void append32(QByteArray &bytes, quint32 value);
+    static void append64(QByteArray &bytes, quint64 value);
+
+private:
+    struct Part {
+        QByteArray id;
+        QByteArray body;
+        std::optional<quint64> declaredSize;
+        qint64 holeSize = 0; // the sound of sparseData(), not kept in memory
+    };
+    /// The file as runs of bytes and holes: each run's bytes, then the hole after it.
+    std::vector<std::pair<QByteArray, qint64>> layout() const;
+    QByteArray chunkHead(const Part &part, qint64 bodySize) const;
+    qint64 padding(qint64 bodySize) const;
+    qint64 totalSize() const;
+    int blockAlign() const;
+
+    Container m_container;
+    std::vector<Part> m_parts;
+};
