@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -141,6 +142,11 @@ void AudioOutput::ensureDevice()
         openDevice();
     lock.unlock();
     m_keeperWake.notify_all(); // it times the release from now
+}
+
+void AudioOutput::setGain(float gain)
+{
+    m_gain.store(std::clamp(gain, 0.0f, 1.0f), std::memory_order_relaxed);
 }
 
 bool AudioOutput::isDeviceOpen() const
@@ -269,6 +275,8 @@ void AudioOutput::openDevice()
     lockCallback();
     m_callbackChannels = std::size_t(obtained.channels);
     m_scratch.swap(scratch);
+    m_rampFrames = std::max<std::size_t>(
+        1, std::size_t(obtained.freq) * std::size_t(kLevelRamp.count()) / 1000);
     unlockCallback();
     // It runs from now on, silent while nothing plays.
     SdlLibrary::get().SDL_PauseAudioDevice(m_device.get(), 0);
@@ -404,6 +412,7 @@ void AudioOutput::mix(float *out, std::size_t frames)
             at += got;
         }
     }
+    applyGain(out, frames, written);
     if (!written)
         std::memset(out, 0, frames * channels * sizeof(float));
     else
@@ -416,6 +425,39 @@ void AudioOutput::mix(float *out, std::size_t frames)
         // Cannot fail but on overflow of the counter, which a read resets long before.
         [[maybe_unused]] const ssize_t sent = ::write(m_endedFd.get(), &one, sizeof one);
     }
+}
+
+void AudioOutput::applyGain(float *out, std::size_t frames, bool sounded)
+{
+    const float target = m_gain.load(std::memory_order_relaxed);
+    const bool soundedBefore = std::exchange(m_soundedLast, sounded);
+    if (!sounded || !soundedBefore) {
+        // Nothing was heard at the old gain: a play starts at the new one, with no ramp
+        // from a level nobody heard.
+        m_callbackGain = target;
+        m_rampTarget = target;
+    }
+    if (!sounded)
+        return;
+    if (target != m_rampTarget) {
+        m_rampTarget = target;
+        m_rampStep = (target - m_callbackGain) / float(m_rampFrames);
+    }
+    const std::size_t channels = m_callbackChannels;
+    std::size_t at = 0;
+    // The ramp, frame by frame, so that no step between two frames is larger than it allows.
+    for (; at < frames && m_callbackGain != target; ++at) {
+        const float next = m_callbackGain + m_rampStep;
+        m_callbackGain = (m_rampStep > 0.0f ? next >= target : next <= target) ? target : next;
+        const float gain = std::min(m_callbackGain, 1.0f);
+        for (std::size_t c = 0; c < channels; ++c)
+            out[at * channels + c] *= gain;
+    }
+    // At full level the file's samples go out untouched.
+    if (target == 1.0f)
+        return;
+    for (std::size_t i = at * channels; i < frames * channels; ++i)
+        out[i] *= target;
 }
 
 void AudioOutput::decoderLoop(SDL_sem *wake, const std::atomic<bool> &retired)

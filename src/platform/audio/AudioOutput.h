@@ -68,6 +68,15 @@ public:
     /// Changes how long the device stays open without sound (kIdleRelease at start).
     void setIdleRelease(std::chrono::milliseconds idle) EXCLUDES(m_deviceMutex);
 
+    /// How long a change of level takes to reach its new gain: long enough that the step
+    /// cannot be heard as a click, short enough to sound at once.
+    static constexpr std::chrono::milliseconds kLevelRamp { 5 };
+    /// Sets the gain every play is heard at, from the next device period on (through a
+    /// ramp of kLevelRamp while one sounds). Clamped to 0..1, so nothing can clip. Any
+    /// thread.
+    void setGain(float gain);
+    float gain() const { return m_gain.load(std::memory_order_relaxed); }
+
     /// Hands @p source to the callback and the decoder thread.
     void attach(const std::shared_ptr<AudioSource> &source) EXCLUDES(m_deviceMutex, this);
     /// Closes @p source (AudioSource::close) and takes it back from both. Never waits for
@@ -88,6 +97,7 @@ private:
     // Tells the analysis what SDL guarantees: the callback runs under the device's lock.
     void calledBySdl() const ASSERT_CAPABILITY(this) { }
     void mix(float *out, std::size_t frames) REQUIRES(this);
+    void applyGain(float *out, std::size_t frames, bool sounded) REQUIRES(this);
     void decoderLoop(SDL_sem *wake, const std::atomic<bool> &retired);
     void startDecoder() REQUIRES(m_deviceMutex);
     void retireDecoder() EXCLUDES(m_deviceMutex);
@@ -132,6 +142,16 @@ private:
     std::vector<AudioSource *> m_active GUARDED_BY(this);
     std::size_t m_callbackChannels GUARDED_BY(this) = 0;
     std::vector<float> m_scratch GUARDED_BY(this);
+    // The gain the callback is at, where its ramp heads and by how much a frame moves it;
+    // the ramp's length in frames follows the device's rate.
+    float m_callbackGain GUARDED_BY(this) = 1.0f;
+    float m_rampTarget GUARDED_BY(this) = 1.0f;
+    float m_rampStep GUARDED_BY(this) = 0.0f;
+    std::size_t m_rampFrames GUARDED_BY(this) = 1;
+    // The last period gave sound: a change now is ramped; after silence it is taken at once.
+    bool m_soundedLast GUARDED_BY(this) = false;
+    // The gain asked for; the callback follows it.
+    std::atomic<float> m_gain { 1.0f };
 
     // The decoder thread's view.
     Mutex m_sourcesMutex;

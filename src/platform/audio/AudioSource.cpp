@@ -37,12 +37,18 @@ bool sameFormat(const SDL_AudioSpec &a, const SDL_AudioSpec &b)
 
 } // namespace
 
-AudioSource::AudioSource(std::unique_ptr<WavStream> stream, NoticeSink sink, NoticeSink passSink)
+AudioSource::AudioSource(
+    std::unique_ptr<WavStream> stream, NoticeSink sink, NoticeSink passSink, Marks marks)
     : m_lengthMs(stream->lengthMs())
     , m_frames(stream->frames())
     , m_fileRate(stream->sampleRate())
     , m_fileChannels(stream->channels())
     , m_path(stream->path())
+    , m_hasLoop(marks.loopEnd >= 0 && marks.loopStart >= 0 && marks.loopStart <= marks.loopEnd
+          && marks.loopEnd < m_frames)
+    , m_loopStart(m_hasLoop ? marks.loopStart : 0)
+    , m_loopEnd(m_hasLoop ? marks.loopEnd : -1)
+    , m_cues(std::move(marks.cues))
     , m_sink(std::move(sink))
     , m_passSink(std::move(passSink))
     , m_stream(std::move(stream))
@@ -117,6 +123,12 @@ void AudioSource::prepareFormat(const SDL_AudioSpec &device, const QString &file
     const std::size_t ringFrames = std::max({ kRingFrames,
         std::size_t(device.freq) / kRingSecondsDivisor, std::size_t(device.samples) * 4 });
     m_ring = std::make_unique<AudioRing>(ringFrames, device.channels);
+    m_fadeFrames = std::max<std::size_t>(
+        1, std::size_t(device.freq) * std::size_t(kSeekFade.count()) / 1000);
+    m_fadeOut.assign(m_fadeFrames * std::size_t(device.channels), 0.0f);
+    m_fadeSpare.assign(m_fadeOut.size(), 0.0f);
+    m_fadeOutFrames = 0;
+    m_fadeOutAt = 0;
     m_deviceFormat = device;
     m_deviceRate = device.freq;
     m_flushed = false;
@@ -190,10 +202,102 @@ void AudioSource::play(DeviceAccess &output)
         m_startFrame = from;
         m_consumed.store(0, std::memory_order_relaxed);
         m_passBase.store(0, std::memory_order_relaxed);
+        // A play starts on the file's own first sample, as it always did.
+        m_fadeOutFrames = 0;
+        m_fadeOutAt = 0;
+        m_fadeInAt = m_fadeFrames;
+        m_seeking = false;
         m_state.store(State::Playing, std::memory_order_release);
     }
     lock.unlock();
     output.wakeDecoder();
+}
+
+bool AudioSource::seek(DeviceAccess &output, sf_count_t frame)
+{
+    MutexLocker lock(m_mutex);
+    postDueEnds();
+    if (m_closed || m_frames <= 0 || m_state.load(std::memory_order_acquire) != State::Playing)
+        return false;
+    if (!waitForTurnAWhile(lock))
+        return false; // the decoder's read hangs: so would the seek's
+    frame = std::clamp<sf_count_t>(frame, 0, m_frames - 1);
+    bool moved = false;
+    {
+        HeldTurn turn(m_turn);
+        if (!m_stream || !m_ring)
+            return false;
+        {
+            DeviceLock deviceLock(output);
+            // The callback may have ended the play since the look above.
+            if (m_state.load(std::memory_order_acquire) != State::Playing)
+                return false;
+            holdForSeek();
+        }
+        // The callback plays the fade-out meanwhile and leaves the ring alone, so it can be
+        // emptied and filled from the new place, as a play does.
+        moved = restartAt(frame);
+        if (moved)
+            decode(m_ring->capacity() / 2, false);
+        DeviceLock deviceLock(output);
+        if (moved) {
+            m_startFrame = frame;
+            m_consumed.store(0, std::memory_order_relaxed);
+            m_passBase.store(0, std::memory_order_relaxed);
+            m_fadeInAt = 0;
+        } else {
+            // Where the file stands now nobody knows: the play cannot go on.
+            m_stoppedFrame = frame;
+            m_fadeOutFrames = 0;
+            m_state.store(State::Stopped, std::memory_order_release);
+        }
+        m_seeking = false;
+    }
+    if (!moved)
+        postNotice();
+    lock.unlock();
+    output.wakeDecoder();
+    return moved;
+}
+
+void AudioSource::holdForSeek()
+{
+    // What the callback was about to play: the rest of an earlier fade-out, then the ring,
+    // taken as the callback would have taken it, and faded out.
+    const std::size_t channels = std::size_t(m_ring->channels());
+    float *next = m_fadeSpare.data();
+    std::size_t taken = takeFadeOut(next, m_fadeFrames, channels);
+    const std::size_t fromRing = m_ring->read(next + taken * channels, m_fadeFrames - taken);
+    fadeIn(next + taken * channels, fromRing, channels);
+    taken += fromRing;
+    for (std::size_t at = 0; at < taken; ++at) {
+        const float gain = float(taken - at - 1) / float(taken);
+        for (std::size_t c = 0; c < channels; ++c)
+            next[at * channels + c] *= gain;
+    }
+    m_fadeOut.swap(m_fadeSpare);
+    m_fadeOutFrames = taken;
+    m_fadeOutAt = 0;
+    m_seeking = true;
+}
+
+std::size_t AudioSource::takeFadeOut(float *out, std::size_t frames, std::size_t channels)
+{
+    const std::size_t count = std::min(frames, m_fadeOutFrames - m_fadeOutAt);
+    if (count == 0)
+        return 0;
+    std::memcpy(out, m_fadeOut.data() + m_fadeOutAt * channels, count * channels * sizeof(float));
+    m_fadeOutAt += count;
+    return count;
+}
+
+void AudioSource::fadeIn(float *frames, std::size_t count, std::size_t channels)
+{
+    for (std::size_t at = 0; at < count && m_fadeInAt < m_fadeFrames; ++at, ++m_fadeInAt) {
+        const float gain = float(m_fadeInAt) / float(m_fadeFrames);
+        for (std::size_t c = 0; c < channels; ++c)
+            frames[at * channels + c] *= gain;
+    }
 }
 
 void AudioSource::stop(DeviceAccess &output)
@@ -243,6 +347,17 @@ bool AudioSource::close(DeviceAccess &output)
 
 qint32 AudioSource::positionMs() const
 {
+    const sf_count_t frame = positionFrame();
+    // The same rounding as the length, so that the end position equals it.
+    if (frame <= 0 || m_fileRate <= 0)
+        return 0;
+    const sf_count_t seconds = frame / m_fileRate;
+    const sf_count_t ms = seconds * 1000 + (frame % m_fileRate) * 1000 / m_fileRate;
+    return qint32(std::min<sf_count_t>(ms, m_lengthMs));
+}
+
+sf_count_t AudioSource::positionFrame() const
+{
     sf_count_t frame = m_stoppedFrame;
     switch (m_state.load(std::memory_order_acquire)) {
     case State::Ended:
@@ -254,12 +369,7 @@ qint32 AudioSource::positionMs() const
     case State::Stopped:
         break;
     }
-    // The same rounding as the length, so that the end position equals it.
-    if (frame <= 0 || m_fileRate <= 0)
-        return 0;
-    const sf_count_t seconds = frame / m_fileRate;
-    const sf_count_t ms = seconds * 1000 + (frame % m_fileRate) * 1000 / m_fileRate;
-    return qint32(std::min<sf_count_t>(ms, m_lengthMs));
+    return frame;
 }
 
 void AudioSource::postEndedPlays()
@@ -309,7 +419,9 @@ std::size_t AudioSource::render(float *out, std::size_t frames, Wants *wants)
         return 0;
     AudioRing &ring = ringWhilePlaying();
     const std::size_t channels = std::size_t(ring.channels());
-    std::size_t done = 0;
+    std::size_t done = takeFadeOut(out, frames, channels);
+    if (m_seeking)
+        return done; // the ring is being filled from the new place
     while (done < frames) {
         // The frames first, then the pass ends: the decoder puts a pass's end in the queue
         // before the frames of the next pass in the ring, so every end among the frames
@@ -323,6 +435,7 @@ std::size_t AudioSource::render(float *out, std::size_t frames, Wants *wants)
         if (reachesEnd)
             want = passEnd > consumed ? std::size_t(passEnd - consumed) : 0;
         const std::size_t got = ring.read(out + done * channels, want);
+        fadeIn(out + done * channels, got, channels);
         m_consumed.fetch_add(got, std::memory_order_relaxed);
         done += got;
         if (!reachesEnd)
@@ -370,8 +483,8 @@ sf_count_t AudioSource::playingFrame() const
     // The base first: the callback moves it only once the count has passed it.
     const quint64 base = m_passBase.load(std::memory_order_acquire);
     const auto consumed = sf_count_t(m_consumed.load(std::memory_order_relaxed) - base);
-    // Only the first pass starts where the play started; the others start at frame 0.
-    sf_count_t frame = base == 0 ? m_startFrame : 0;
+    // Only the first pass starts where the play started; the others where the loop does.
+    sf_count_t frame = base == 0 ? m_startFrame : m_loopStart;
     if (m_deviceRate == m_fileRate)
         frame += consumed;
     else if (m_deviceRate > 0)
@@ -396,9 +509,22 @@ bool AudioSource::restartAt(sf_count_t frame)
     return true;
 }
 
+sf_count_t AudioSource::readPass(float *target, sf_count_t frames)
+{
+    // While looping, a pass that reaches the sampler's loop ends after its last frame; a
+    // pass sought past it plays on to the file's end.
+    if (m_hasLoop && m_passFrom <= m_loopEnd && m_looping.load(std::memory_order_acquire)) {
+        const sf_count_t left = m_loopEnd + 1 - (m_passFrom + m_passRead);
+        if (left <= 0)
+            return 0;
+        frames = std::min(frames, left);
+    }
+    return m_stream->read(target, frames);
+}
+
 AudioSource::Read AudioSource::readFile(float *target, sf_count_t frames, sf_count_t *got)
 {
-    *got = m_stream->read(target, frames);
+    *got = readPass(target, frames);
     if (*got == 0) {
         // Nothing from the very start: the file was cut to nothing since it was opened.
         // Playing it again would only end again at once, a loop for ever.
@@ -412,7 +538,7 @@ AudioSource::Read AudioSource::readFile(float *target, sf_count_t frames, sf_cou
         // the seam has nothing added or missing.
         if (!wrapToStart())
             return Read::End;
-        *got = m_stream->read(target, frames);
+        *got = readPass(target, frames);
         if (*got == 0) {
             m_exhausted = true;
             return Read::End;
@@ -425,7 +551,7 @@ AudioSource::Read AudioSource::readFile(float *target, sf_count_t frames, sf_cou
 
 bool AudioSource::wrapToStart()
 {
-    if (!m_stream->seek(0))
+    if (!m_stream->seek(m_loopStart))
         return false;
     // Where this pass ends in the device's frames: exact when the file needs no
     // conversion, the converter's ratio of the frames fed otherwise.
@@ -433,7 +559,7 @@ bool AudioSource::wrapToStart()
         ? m_fedFrames * quint64(m_deviceFormat.freq) / quint64(m_fileRate)
         : m_committed;
     m_passEnds.push(end);
-    m_passFrom = 0;
+    m_passFrom = m_loopStart;
     m_passRead = 0;
     return true;
 }

@@ -26,6 +26,16 @@ class DeviceAccess;
 class MutexLocker;
 class WavStream;
 
+/// What the file says about how it is to be played, beside its sound.
+struct FileMarks {
+    /// A sampler's forward loop, its last frame included (loopStart <= loopEnd <
+    /// frames); a negative loopEnd: none, and a looping play repeats the whole file.
+    sf_count_t loopStart = 0;
+    sf_count_t loopEnd = -1;
+    /// Frames the file marks, sorted, each inside the file.
+    std::vector<qint64> cues;
+};
+
 /// One open WAV file on the output device: its decoder pipeline and its play state.
 ///
 /// Three threads meet here. The user-interface thread plays, stops, rewinds, closes and
@@ -46,7 +56,13 @@ class WavStream;
 ///
 /// A looping play never ends between passes: the decoder wraps the file to its start
 /// itself, so that the last frame of a pass is followed by the first of the next in the
-/// very same device period, and the callback counts the passes from where they end.
+/// very same device period, and the callback counts the passes from where they end. A file
+/// with a sampler's forward loop is wrapped from the loop's end to its start instead: the
+/// first pass plays the head, each later one the loop.
+///
+/// A seek moves a play under way without a click: the callback fades out what it was about
+/// to play (kSeekFade), then fades the new place in over as long, after which the samples
+/// are the file's own again.
 class AudioSource {
 public:
     /// How long a play waits for a decoder that reads the file: a block on a working disk
@@ -57,9 +73,15 @@ public:
     /// It must only post (never run) the notice.
     using NoticeSink = std::function<void()>;
 
+    /// How long a seek's fade-out, and then its fade-in, lasts.
+    static constexpr std::chrono::milliseconds kSeekFade { 5 };
+
+    using Marks = FileMarks;
+
     /// @p passSink, when set, is called like @p sink once per pass of a looping play that
     /// has been played to its end while the sound goes on.
-    AudioSource(std::unique_ptr<WavStream> stream, NoticeSink sink, NoticeSink passSink = {});
+    AudioSource(std::unique_ptr<WavStream> stream, NoticeSink sink, NoticeSink passSink = {},
+        Marks marks = {});
     ~AudioSource();
 
     AudioSource(const AudioSource &) = delete;
@@ -83,6 +105,11 @@ public:
     void play(DeviceAccess &output) EXCLUDES(m_mutex);
     /// Stops a play under way, keeping the position; its notice follows.
     void stop(DeviceAccess &output) EXCLUDES(m_mutex);
+    /// Moves a play under way to @p frame (clamped into the file), keeping its looping; the
+    /// device goes on from exactly that frame after a fade. Does nothing, and returns
+    /// false, when nothing plays or the decoder's read of this file takes longer than
+    /// kTurnWait (as play() does). A file that cannot get there stops, as stop() does.
+    bool seek(DeviceAccess &output, sf_count_t frame) EXCLUDES(m_mutex);
     /// Stops, and goes back to the start.
     void rewind(DeviceAccess &output) EXCLUDES(m_mutex);
     /// Whether a play goes on from the start when it reaches the end. Any thread; a play
@@ -101,7 +128,11 @@ public:
 
     bool isPlaying() const { return m_state.load(std::memory_order_acquire) == State::Playing; }
     qint32 positionMs() const;
+    /// The frame sounding now, within the file: within the loop once a pass has wrapped.
+    sf_count_t positionFrame() const;
     qint32 lengthMs() const { return m_lengthMs; }
+    sf_count_t frames() const { return m_frames; }
+    const std::vector<qint64> &cues() const { return m_cues; }
 
     // Decoder thread.
 
@@ -135,6 +166,10 @@ private:
     bool reopen() REQUIRES(m_mutex, m_turn);
     std::unique_ptr<WavStream> takeFinishedFile() REQUIRES(m_mutex, m_turn);
     bool restartAt(sf_count_t frame) REQUIRES(m_turn);
+    void holdForSeek() REQUIRES(m_turn);
+    std::size_t takeFadeOut(float *out, std::size_t frames, std::size_t channels);
+    void fadeIn(float *frames, std::size_t count, std::size_t channels);
+    sf_count_t readPass(float *target, sf_count_t frames) REQUIRES(m_turn);
     std::size_t decode(std::size_t deviceFrames, bool whilePlaying) REQUIRES(m_turn);
     Read readFile(float *target, sf_count_t frames, sf_count_t *got) REQUIRES(m_turn);
     bool wrapToStart() REQUIRES(m_turn);
@@ -150,6 +185,12 @@ private:
 
     // Where the file was opened, to open it again for a play after it was let go of.
     const QString m_path;
+    // The sampler's loop a looping play wraps from its end to its start; without one, from
+    // the file's end to 0.
+    const bool m_hasLoop;
+    const sf_count_t m_loopStart;
+    const sf_count_t m_loopEnd;
+    const std::vector<qint64> m_cues;
 
     // Shared by the user-interface thread and the decoder threads.
     Mutex m_mutex;
@@ -193,6 +234,17 @@ private:
     int m_deviceRate = 0; // m_deviceFormat's, for the position without a lock
     sf_count_t m_startFrame = 0; // the file frame the play under way started from
     sf_count_t m_stoppedFrame = 0; // the position while stopped
+
+    // The fades of a seek. Sized by prepare() with the ring (so the callback never
+    // allocates); otherwise written by the user-interface thread only under the device lock,
+    // and read by the callback, which runs under it too.
+    std::vector<float> m_fadeOut; // what was sounding, fading out, played before the new place
+    std::vector<float> m_fadeSpare; // where the next fade-out is put together
+    std::size_t m_fadeOutFrames = 0;
+    std::size_t m_fadeOutAt = 0;
+    std::size_t m_fadeFrames = 0; // kSeekFade at the device's rate
+    std::size_t m_fadeInAt = 0; // frames of the new place faded in so far, up to m_fadeFrames
+    bool m_seeking = false; // the new place is being read: the ring is not to be touched
 
     // Shared with the audio callback.
     std::atomic<State> m_state { State::Stopped };

@@ -10,8 +10,10 @@
 #include <QPointer>
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <utility>
 
 class TMediaPlayer::Private {
@@ -32,6 +34,7 @@ public:
 namespace {
 
 std::atomic<int> g_openWait { TMediaPlayer::kOpenWait };
+std::atomic<int> g_level { 0 };
 
 [[noreturn]] void noDeviceOpen()
 {
@@ -254,4 +257,37 @@ bool TMediaPlayer::isOpen() const
 quint32 TMediaPlayer::Passes() const
 {
     return d->source ? d->source->passes() : 0;
+}
+
+void TMediaPlayer::setLevel(int decibels)
+{
+    const int level = std::clamp(decibels, kLowestLevel, 0);
+    g_level.store(level, std::memory_order_relaxed);
+    AudioOutput::instance().setGain(level == 0 ? 1.0f : float(std::pow(10.0, level / 20.0)));
+}
+
+int TMediaPlayer::Level()
+{
+    return g_level.load(std::memory_order_relaxed);
+}
+
+qint64 TMediaPlayer::Frames() const
+{
+    return d->open && d->source ? qint64(d->source->frames()) : 0;
+}
+
+qint64 TMediaPlayer::PositionFrame() const
+{
+    return d->open && d->source ? qint64(d->source->positionFrame()) : 0;
+}
+
+void TMediaPlayer::SeekToFrame(qint64 frame)
+{
+    if (d->open && d->source)
+        d->source->seek(AudioOutput::instance(), sf_count_t(frame));
+}
+
+std::vector<qint64> TMediaPlayer::CueFrames() const
+{
+    return d->open && d->source ? d->source->cues() : std::vector<qint64>();
 }

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class AudioSource;
 
@@ -80,6 +81,28 @@ public:
     bool isOpen() const;
     /// Passes of the open file played to their end while looping; 0 after each open.
     quint32 Passes() const;
+
+    /// The quietest preview level, in decibels.
+    static constexpr int kLowestLevel = -45;
+    /// Sets the level every play is heard at, in whole decibels, clamped to kLowestLevel..0
+    /// (0: the file as it is; never louder, so nothing clips). For every player of the
+    /// process: a play under way takes it within a device period, through a short ramp.
+    static void setLevel(int decibels);
+    /// The level set last, 0 at start.
+    static int Level();
+
+    /// The open file's frames; 0 while nothing is open or the file is opening.
+    qint64 Frames() const;
+    /// The frame sounding now, within the file (within its loop once a looping play has
+    /// wrapped); 0 while nothing is open.
+    qint64 PositionFrame() const;
+    /// Moves the play under way to @p frame, clamped into the file, keeping its looping;
+    /// a one-shot play goes on to its end and notifies as ever. Does nothing while nothing
+    /// plays, or when the file's last read still hangs. Position() follows at once.
+    void SeekToFrame(qint64 frame);
+    /// The open file's cue marks, sorted frames inside the file; empty when it has none or
+    /// nothing is open.
+    std::vector<qint64> CueFrames() const;
 
 Q_SIGNALS:
     /// A play ended or was cut short. Delivered on the user-interface thread, one by one,
