@@ -2,17 +2,20 @@
 #include "platform/browsers/FileListBox.h"
 
 #include "platform/browsers/FileDragData.h"
+#include "platform/browsers/FileFactsCache.h"
 #include "platform/browsers/FileListModel.h"
 #include "platform/files/FileMask.h"
 #include "platform/files/FolderPath.h"
 #include "platform/files/FolderReader.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDrag>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <algorithm>
 #include <utility>
@@ -20,9 +23,12 @@
 TFileListBox::TFileListBox(QWidget *parent)
     : QListView(parent)
     , m_model(new FileListModel(this))
+    , m_facts(new FileFactsCache(this))
     , m_mask(QStringLiteral("*.wav"))
 {
+    m_model->setFacts(m_facts);
     setModel(m_model);
+    connect(m_facts, &FileFactsCache::factsChanged, this, &TFileListBox::factsArrived);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     // One row height for all lets the view lay out a hundred thousand rows without asking
@@ -308,6 +314,8 @@ void TFileListBox::reload(const QString &folder)
     // Read into a fresh vector so that a refused read leaves the list as it was.
     std::vector<QString> names = FolderReader::files(folder, FileMask(m_mask));
     m_directory = folder;
+    m_tipWanted.clear();
+    m_model->setFolder(folder);
     m_model->setNames(std::move(names));
     executeDelayedItemsLayout();
     verticalScrollBar()->setValue(0);
@@ -316,4 +324,51 @@ void TFileListBox::reload(const QString &folder)
 void TFileListBox::selectRow(int row)
 {
     selectionModel()->setCurrentIndex(m_model->index(row), QItemSelectionModel::ClearAndSelect);
+}
+
+bool TFileListBox::viewportEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ToolTip:
+        showFactsAt(static_cast<QHelpEvent *>(event)->pos());
+        return true;
+    case QEvent::Leave:
+        m_tipWanted.clear();
+        break;
+    default:
+        break;
+    }
+    return QListView::viewportEvent(event);
+}
+
+bool TFileListBox::showFactsAt(QPoint point)
+{
+    m_tipWanted.clear();
+    const int row = ItemAtPos(point, true);
+    if (row < 0) {
+        QToolTip::hideText();
+        return false;
+    }
+    const QString path = FolderPath::child(m_directory, m_model->name(row));
+    const QString text = m_facts->text(path);
+    if (text.isEmpty()) {
+        // Nothing is waited for here: the tip shows when the facts come, if the pointer
+        // is still on this row.
+        QToolTip::hideText();
+        m_tipWanted = path;
+        return false;
+    }
+    QToolTip::showText(
+        viewport()->mapToGlobal(point), text, viewport(), visualRect(m_model->index(row)));
+    return true;
+}
+
+void TFileListBox::factsArrived(const QString &path)
+{
+    if (path != m_tipWanted || !isVisible())
+        return;
+    const QPoint point = viewport()->mapFromGlobal(QCursor::pos());
+    const int row = ItemAtPos(point, true);
+    if (row >= 0 && FolderPath::child(m_directory, m_model->name(row)) == path)
+        showFactsAt(point);
 }

@@ -4,6 +4,7 @@
 #include <QListView>
 #include <QString>
 
+class FileFactsCache;
 class FileListModel;
 
 /// The list of the files of one folder that match a mask ("*.wav"), sorted without
@@ -62,6 +63,8 @@ public:
     int ItemAtPos(QPoint point, bool existing) const;
     /// Whether a file of the list is being dragged to another place right now.
     bool dragging() const { return m_dragging; }
+    /// The facts of the files, shown when the pointer rests on a row.
+    FileFactsCache *facts() const { return m_facts; }
 
 Q_SIGNALS:
     /// A left click on an item (also the selected one) or a keyboard move of the selection.
@@ -82,6 +85,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
     QItemSelectionModel::SelectionFlags selectionCommand(
         const QModelIndex &index, const QEvent *event = nullptr) const override;
     /// Drags the file at @p path out of the list; returns once it is dropped or given up.
@@ -92,8 +96,16 @@ private:
     void selectRow(int row);
     /// The existing item under a left-button event; -1 for other buttons and empty space.
     int rowUnderLeftButton(const QMouseEvent *event) const;
+    /// Shows the facts of the file at @p path if the pointer still rests on its row, asked
+    /// for them and had to wait.
+    void factsArrived(const QString &path);
+    /// The tooltip of the row at @p point (viewport coordinates), or why not; true when
+    /// there was a text to show.
+    bool showFactsAt(QPoint point);
 
     FileListModel *m_model;
+    FileFactsCache *m_facts;
+    QString m_tipWanted; // the file whose facts the resting pointer waits for
     QString m_directory;
     QString m_mask;
     QString m_dragPath; // the file a left press landed on, until the button is let go
