@@ -8,6 +8,7 @@
 #include "platform/browsers/FileFactsCache.h"
 #include "platform/browsers/FileListBox.h"
 #include "platform/errors/Exception.h"
+#include "support/StallingMount.h"
 #include "support/TestEnvironment.h"
 #include "support/WavChunkWriter.h"
 
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QHelpEvent>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
 
@@ -67,6 +69,7 @@ private Q_SLOTS:
     void numbersInWords();
 
     void changedFileGetsNewFacts();
+    void hungFileHoldsUpOnlyItself();
     void restingOnARowShowsItsFactsWhenTheyCome();
 
 private:
@@ -250,6 +253,31 @@ void TestFileFacts::changedFileGetsNewFacts()
     QVERIFY(plain(1, 1, 8000, 16, 16000).writeTo(path));
     QTRY_VERIFY(cache.text(path).startsWith(QStringLiteral("Length: 0:02.000\n")));
     QCOMPARE(arrived.count(), 2);
+}
+
+void TestFileFacts::hungFileHoldsUpOnlyItself()
+{
+    QTemporaryDir source;
+    QVERIFY(source.isValid());
+    QVERIFY(plain(1, 1, 8000, 16, 800).writeTo(source.filePath(QStringLiteral("hung.wav"))));
+    const QString mountPoint = m_env->createFolder(QStringLiteral("share"));
+    // Every read stalls, from the header on, as on a share whose server went away.
+    StallingMount mount(source.path(), mountPoint, 0);
+    if (!mount.isMounted())
+        QSKIP(qPrintable(mount.whyNot()));
+    const QString fine = m_env->path() + QStringLiteral("/fine.wav");
+    QVERIFY(plain(1, 1, 8000, 16, 4000).writeTo(fine));
+
+    {
+        FileFactsCache cache;
+        QCOMPARE(cache.text(mount.path(QStringLiteral("hung.wav"))), QString());
+        QTRY_VERIFY(mount.readBlocked());
+        QCOMPARE(cache.text(fine), QString());
+        QTRY_VERIFY(cache.text(fine).startsWith(QStringLiteral("Length: 0:00.500\n")));
+        QCOMPARE(cache.text(mount.path(QStringLiteral("hung.wav"))), QString());
+    }
+    // The cache has gone; the thread still reading lets go of the file once released.
+    mount.release();
 }
 
 void TestFileFacts::restingOnARowShowsItsFactsWhenTheyCome()
