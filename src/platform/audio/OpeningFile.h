@@ -3,6 +3,7 @@
 
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/SdlLibrary.h"
+#include "platform/audio/WavChunks.h"
 #include "platform/audio/WavStream.h"
 #include "platform/errors/Exception.h"
 #include "platform/errors/SystemErrorText.h"
@@ -21,6 +22,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -109,8 +111,10 @@ private:
         std::shared_ptr<AudioSource> source;
         std::exception_ptr error;
         try {
-            source = std::make_shared<AudioSource>(WavStream::open(request.path),
-                std::move(request.sink), std::move(request.passSink));
+            std::unique_ptr<WavStream> stream = WavStream::open(request.path);
+            AudioSource::Marks marks = marksOf(*stream);
+            source = std::make_shared<AudioSource>(std::move(stream), std::move(request.sink),
+                std::move(request.passSink), std::move(marks));
             source->setLooping(request.looping);
             source->prepare(request.device, request.path);
             source->prime();
@@ -131,6 +135,28 @@ private:
         // Cannot fail: the counter is written once.
         [[maybe_unused]] const ssize_t sent = ::write(m_finishedFd.get(), &one, sizeof one);
         // An abandoned source goes here, and its file with it, on this thread.
+    }
+
+    /// The file's own loop and cue marks, read here since it may block as a header does.
+    /// A file whose chunks cannot be read plays as one without them.
+    static AudioSource::Marks marksOf(const WavStream &stream)
+    {
+        AudioSource::Marks marks;
+        const std::optional<WavChunks> chunks = readWavChunks(stream.descriptor());
+        if (!chunks)
+            return marks;
+        // The chunks count the frames from the data chunk's size, the library from what the
+        // file holds: whichever is less is what plays.
+        if (const std::optional<WavLoop> loop = chunks->forwardLoop();
+            loop && loop->end < stream.frames()) {
+            marks.loopStart = loop->start;
+            marks.loopEnd = loop->end;
+        }
+        for (const qint64 cue : chunks->cues) {
+            if (cue >= 0 && cue < stream.frames())
+                marks.cues.push_back(cue);
+        }
+        return marks;
     }
 
     Mutex m_mutex;

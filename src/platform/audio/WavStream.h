@@ -29,6 +29,9 @@ public:
     int channels() const { return m_info.channels; }
     /// The path it was opened by.
     const QString &path() const { return m_path; }
+    /// The open file's descriptor, for positioned reads (pread) of its other chunks, which
+    /// leave libsndfile's position alone.
+    int descriptor() const { return m_fd.get(); }
     /// libsndfile's format word (major format and encoding).
     int format() const { return m_info.format; }
     /// The length in milliseconds, clamped to a signed 32-bit number.
