@@ -198,7 +198,11 @@ void TRzProgressBar::paintFrame(QPainter &painter) const
 void TRzProgressBar::paintWaveform(QPainter &painter) const
 {
     const QRect inside = interior();
-    const int pixels = inside.width();
+    // One bar of sound per device pixel: on a dense screen the waveform is as fine as the
+    // screen, not as coarse as the logical pixels.
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const int pixels = std::max(1, int(std::lround(inside.width() * ratio)));
+    const qreal step = qreal(inside.width()) / pixels;
     const qint64 total = m_waveformTotal;
     const qint64 known = qint64(m_waveform.size());
     const QColor played = palette().color(QPalette::Highlight);
@@ -224,8 +228,9 @@ void TRzProgressBar::paintWaveform(QPainter &painter) const
         }
         const int top = rowOf(high);
         const int bottom = std::max(top, rowOf(low));
-        painter.fillRect(
-            QRect(inside.left() + x, top, 1, bottom - top + 1), x < edge ? played : ahead);
+        const qreal left = x * step;
+        painter.fillRect(QRectF(inside.left() + left, top, step, bottom - top + 1),
+            left < edge ? played : ahead);
     }
 }
 
