@@ -2,6 +2,7 @@
 #include "app/mainform/MainForm.h"
 
 #include "app/StartFolder.h"
+#include "app/WaveformFeed.h"
 #include "platform/audio/MediaPlayer.h"
 #include "platform/browsers/DirectoryListBox.h"
 #include "platform/browsers/DriveComboBox.h"
@@ -206,6 +207,10 @@ void TMainForm::createPlayback()
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(100);
 
+    m_levelNote = new QTimer(this);
+    m_levelNote->setSingleShot(true);
+    m_waveform = new WaveformFeed(ProgressBar1, MediaPlayer1, this);
+
     Launcher = new TRzLauncher(this);
     Launcher->setObjectName(QStringLiteral("Launcher"));
 }
@@ -279,6 +284,9 @@ void TMainForm::connectEvents()
     connect(MediaPlayer1, &TMediaPlayer::OpenFailed, this, &TMainForm::MediaPlayer1OpenFailed,
         Qt::QueuedConnection);
     connect(Timer1, &TTimer::Timer, this, handlerOf(this, &TMainForm::Timer1Timer, Timer1));
+    connect(ProgressBar1, &TRzProgressBar::seekRequested, this,
+        [this](double fraction) { guarded([&] { ProgressBar1Seek(fraction); }); });
+    connect(m_levelNote, &QTimer::timeout, ProgressBar1, [this] { ProgressBar1->setNote({}); });
 }
 
 void TMainForm::createKeys()
@@ -319,6 +327,21 @@ void TMainForm::createKeys()
         { "CopyToClipboardKey", QKeySequence(Qt::CTRL | Qt::Key_C),
             [this](QObject *key) { CopyToClipboardClick(key); }, false },
         { "StopKey", QKeySequence(Qt::Key_Space), [this](QObject *) { HaltPlayback(); }, true },
+        // Held down, these go on stepping, as a volume or a scrub key does elsewhere.
+        { "LevelDownKey", QKeySequence(Qt::CTRL | Qt::Key_Down),
+            [this](QObject *key) { LevelDownClick(key); }, true },
+        { "LevelUpKey", QKeySequence(Qt::CTRL | Qt::Key_Up),
+            [this](QObject *key) { LevelUpClick(key); }, true },
+        { "LevelResetKey", QKeySequence(Qt::CTRL | Qt::Key_0),
+            [this](QObject *key) { LevelResetClick(key); }, false },
+        { "SeekBackKey", QKeySequence(Qt::CTRL | Qt::Key_Left),
+            [this](QObject *key) { SeekBackClick(key); }, true },
+        { "SeekForwardKey", QKeySequence(Qt::CTRL | Qt::Key_Right),
+            [this](QObject *key) { SeekForwardClick(key); }, true },
+        { "PreviousMarkKey", QKeySequence(Qt::CTRL | Qt::Key_PageUp),
+            [this](QObject *key) { PreviousMarkClick(key); }, true },
+        { "NextMarkKey", QKeySequence(Qt::CTRL | Qt::Key_PageDown),
+            [this](QObject *key) { NextMarkClick(key); }, true },
     };
     for (const WindowKey &entry : keys) {
         auto *action = new QAction(this);

@@ -13,6 +13,7 @@ class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
 class QMenu;
+class QTimer;
 class FileIdentity;
 class TDirectoryListBox;
 class TDriveComboBox;
@@ -23,6 +24,7 @@ class TRzPanel;
 class TRzProgressBar;
 class TSpeedButton;
 class TTimer;
+class WaveformFeed;
 
 /// The one main window: button strip, folder and volume selectors on the left, the WAV
 /// files of the current folder on the right, the progress bar at the bottom.
@@ -82,6 +84,20 @@ public:
     void MediaPlayer1OpenFailed(const QString &Message);
     void Timer1Timer(QObject *Sender);
 
+    // Audition, in MainFormAudition.cpp.
+    /// Ctrl+Down, Ctrl+Up, Ctrl+0: the preview level a step down, a step up, back to 0 dB.
+    void LevelDownClick(QObject *Sender);
+    void LevelUpClick(QObject *Sender);
+    void LevelResetClick(QObject *Sender);
+    /// Ctrl+Left, Ctrl+Right: the playing file a tenth of its length back or on.
+    void SeekBackClick(QObject *Sender);
+    void SeekForwardClick(QObject *Sender);
+    /// Ctrl+Page Up, Ctrl+Page Down: the playing file to its previous or next cue mark.
+    void PreviousMarkClick(QObject *Sender);
+    void NextMarkClick(QObject *Sender);
+    /// A click or a drag on the percent bar: the playing file to that point.
+    void ProgressBar1Seek(double Fraction);
+
     // Delete, in MainFormDelete.cpp.
     /// Moves the selected file to the Trash after asking.
     void SBDeleteClick(QObject *Sender);
@@ -135,6 +151,14 @@ private:
     /// Selects the file @p name of the listed folder without playing it.
     void selectDroppedFile(const QString &name);
     void centerOnScreen();
+    /// Takes the preview level from the settings file.
+    void readLevel();
+    /// Makes @p level the player's and the bar's description's.
+    void applyLevel(int level);
+    /// applyLevel(), shown on the bar for a moment and kept in the settings file.
+    void changeLevel(int level);
+    /// Moves a play under way to @p frame; does nothing when nothing plays.
+    void seekTo(qint64 frame);
     /// The selected file's path; with none selected, shows @p nothingSelected and gives an
     /// empty path.
     QString selectedFileOrSay(const QString &nothingSelected);
@@ -148,4 +172,6 @@ private:
     bool m_shown = false;
     QString m_startWarning; // why the lists did not open where the program was started
     std::optional<TrashedFile> m_lastTrashed; // what Ctrl+Z puts back
+    QTimer *m_levelNote = nullptr; // ends the bar's showing of a new level
+    WaveformFeed *m_waveform = nullptr; // the playing file's waveform, into the bar
 };

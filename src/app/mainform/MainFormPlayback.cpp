@@ -4,6 +4,7 @@
 #include "app/mainform/MainForm.h"
 
 #include "app/ProgressPercent.h"
+#include "app/WaveformFeed.h"
 #include "platform/audio/MediaPlayer.h"
 #include "platform/browsers/FileListBox.h"
 #include "platform/controls/RzProgressBar.h"
@@ -23,6 +24,8 @@ void TMainForm::DoPlayWav()
     Timer1->setEnabled(true);
     ProgressBar1->setPercent(0);
     MediaPlayer1->Play();
+    // Drawn once the sound has started, so that it never holds up the first sound.
+    m_waveform->begin();
 }
 
 void TMainForm::FileListBox1Click(QObject *)
@@ -68,6 +71,7 @@ void TMainForm::Timer1Timer(QObject *)
     const qint32 length = MediaPlayer1->Length();
     const qint32 position = MediaPlayer1->Position();
     ProgressBar1->setPercent(progressPercent(position, length));
+    m_waveform->tick();
 }
 
 void TMainForm::HaltPlayback()
@@ -75,4 +79,5 @@ void TMainForm::HaltPlayback()
     MediaPlayer1->Close();
     Timer1->setEnabled(false);
     ProgressBar1->setPercent(0);
+    m_waveform->end();
 }

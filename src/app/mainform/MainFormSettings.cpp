@@ -2,6 +2,7 @@
 // The main window's use of the settings file and of the external editor.
 #include "app/mainform/MainForm.h"
 
+#include "app/WaveformFeed.h"
 #include "platform/audio/MediaPlayer.h"
 #include "platform/browsers/FileListBox.h"
 #include "platform/controls/RzProgressBar.h"
@@ -19,6 +20,7 @@ void TMainForm::FormShow(QObject *)
 {
     const TIniFile IniFile(SettingsNames::FileName);
     EditorProgram = IniFile.ReadString(SettingsNames::Section, SettingsNames::EditorKey, QString());
+    readLevel();
     // Otherwise the user would only wonder why the editor set there does not start. Posted,
     // so that the window is on the screen behind the message.
     if (IniFile.IsOversized()) {
@@ -52,6 +54,7 @@ void TMainForm::FileListBox1DblClick(QObject *)
             MediaPlayer1->Stop();
         Timer1->setEnabled(false);
         ProgressBar1->setPercent(0);
+        m_waveform->end();
         MediaPlayer1->Close();
     }
     Launcher->ProgramName = EditorProgram;
