@@ -11,6 +11,7 @@
 #include "platform/controls/RzProgressBar.h"
 #include "support/LargeWav.h"
 #include "support/MainFormFixture.h"
+#include "support/OpenDescriptors.h"
 #include "support/WavFixture.h"
 
 #include <QAccessible>
@@ -64,6 +65,7 @@ private Q_SLOTS:
     void clickOnBarSeeks();
     void nothingPlayingNothingMoves();
     void markKeys();
+    void waveformFollowsThePlay();
 
     void init() { TMediaPlayer::setLevel(0); }
     void cleanup()
@@ -323,6 +325,38 @@ void TestAudition::markKeys()
     // Well after a mark, the previous one is that mark.
     QTest::keyClick(m_form->FileListBox1, Qt::Key_PageUp, Qt::ControlModifier);
     QVERIFY2(at(marks[2]), qPrintable(QString::number(position())));
+}
+
+void TestAudition::waveformFollowsThePlay()
+{
+    openWithSettings(QByteArray());
+    // Big enough that its waveform is still being worked out when the next click comes.
+    const QString big = path(QStringLiteral("big.wav"));
+    QVERIFY(
+        LargeWav::write(big, LargeWav::Container::W64, LargeWav::framesBeyond(qint64(5) << 30, 2),
+            2, 48000, { { 0, WavFixture::signal(48000, 2) } }));
+    m_form->FileListBox1->rereadFolder();
+    TRzProgressBar *bar = m_form->ProgressBar1;
+
+    play(QStringLiteral("marked.wav"));
+    // The marks come with the first tick, the waveform as it is worked out.
+    QTRY_COMPARE(bar->marks(), (std::vector<double> { 0.1, 0.3, 0.6 }));
+    QTRY_VERIFY(!bar->waveform().empty());
+
+    play(QStringLiteral("big.wav"));
+    QVERIFY(bar->marks().empty());
+    QTRY_VERIFY(OpenDescriptors::holds(big));
+    // Stopped at once: the play and the waveform let go of the file.
+    QTest::keyClick(m_form->FileListBox1, Qt::Key_Space);
+    QVERIFY(bar->waveform().empty());
+    QTRY_VERIFY(!OpenDescriptors::holds(big));
+
+    // And a click on another file drops it as soon.
+    play(QStringLiteral("big.wav"));
+    QTRY_VERIFY(!bar->waveform().empty());
+    play(QStringLiteral("a.wav"));
+    QTRY_VERIFY(!OpenDescriptors::holds(big));
+    QTRY_VERIFY(!bar->waveform().empty());
 }
 
 QTEST_MAIN(TestAudition)
