@@ -245,7 +245,10 @@ void TestWaveformScan::fileBeyondTheBudgetIsSampled()
     QVERIFY(LargeWav::write(
         path, LargeWav::Container(container), frames, kChannels, 48000, { std::move(loud) }));
 
-    const std::shared_ptr<WaveformScan> scan = WaveformScan::start(path, kColumns);
+    // A budget of its own, smaller than the program's, so that the sanitizer builds get
+    // through it quickly too; the bound is the same.
+    constexpr std::int64_t kBudget = std::int64_t(1) << 22;
+    const std::shared_ptr<WaveformScan> scan = WaveformScan::start(path, kColumns, kBudget);
     const WaveformScan::Snapshot snapshot = finishedSnapshot(*scan);
     QVERIFY(snapshot.finished);
     QCOMPARE(int(snapshot.columns.size()), kColumns);
@@ -255,7 +258,7 @@ void TestWaveformScan::fileBeyondTheBudgetIsSampled()
         QVERIFY2(snapshot.columns[std::size_t(c)] == expected,
             qPrintable(QStringLiteral("column %1").arg(c)));
     }
-    QVERIFY(scan->framesRead() <= WaveformScan::kSampleBudget / kChannels);
+    QVERIFY(scan->framesRead() <= kBudget / kChannels);
 }
 
 QTEST_GUILESS_MAIN(TestWaveformScan)

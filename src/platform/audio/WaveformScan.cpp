@@ -52,16 +52,18 @@ std::int64_t columnStart(std::int64_t column, std::int64_t columns, std::int64_t
 
 } // namespace
 
-WaveformScan::WaveformScan(int columns)
+WaveformScan::WaveformScan(int columns, std::int64_t sampleBudget)
     : m_columnCount(std::max(columns, 0))
+    , m_sampleBudget(std::max<std::int64_t>(sampleBudget, 1))
 {
     // One allocation for the whole scan: what it holds is known from the start.
     m_columns.reserve(std::size_t(m_columnCount));
 }
 
-std::shared_ptr<WaveformScan> WaveformScan::start(const QString &path, int columns)
+std::shared_ptr<WaveformScan> WaveformScan::start(
+    const QString &path, int columns, std::int64_t sampleBudget)
 {
-    std::shared_ptr<WaveformScan> scan(new WaveformScan(columns));
+    std::shared_ptr<WaveformScan> scan(new WaveformScan(columns, sampleBudget));
     try {
         // The thread owns the scan with its caller: whichever lets go last frees it.
         std::thread([scan, path] { scan->run(path); }).detach();
@@ -105,7 +107,7 @@ void WaveformScan::scan(WavStream &stream)
     const std::int64_t columns = m_columnCount;
     if (frames <= 0 || columns == 0)
         return;
-    const std::int64_t budgetFrames = std::max<std::int64_t>(1, kSampleBudget / stream.channels());
+    const std::int64_t budgetFrames = std::max<std::int64_t>(1, m_sampleBudget / stream.channels());
     // A whole read gets every peak; past the budget, windows of a size that keeps the sum
     // of all reads within it.
     const std::int64_t window = frames <= budgetFrames

@@ -37,12 +37,15 @@ public:
     };
 
     /// At most this many samples (frames times channels) are read for one file. A file
-    /// holding no more is read whole.
-    static constexpr std::int64_t kSampleBudget = std::int64_t(1) << 24;
+    /// holding no more is read whole, so that no short peak is missed: a take of ten minutes
+    /// in stereo at 48 kHz (57.6 million samples) still is, in a fraction of a second.
+    static constexpr std::int64_t kSampleBudget = std::int64_t(1) << 26;
 
     /// Starts working out @p columns columns of the file at @p path; returns at once. A file
     /// that cannot be opened or read gives no columns.
-    static std::shared_ptr<WaveformScan> start(const QString &path, int columns);
+    /// @p sampleBudget bounds the reading as kSampleBudget does.
+    static std::shared_ptr<WaveformScan> start(
+        const QString &path, int columns, std::int64_t sampleBudget = kSampleBudget);
 
     WaveformScan(const WaveformScan &) = delete;
     WaveformScan &operator=(const WaveformScan &) = delete;
@@ -59,7 +62,7 @@ public:
     std::int64_t framesRead() const { return m_framesRead.load(std::memory_order_relaxed); }
 
 private:
-    explicit WaveformScan(int columns);
+    WaveformScan(int columns, std::int64_t sampleBudget);
 
     void run(const QString &path);
     void scan(WavStream &stream);
@@ -71,6 +74,7 @@ private:
     void finish() EXCLUDES(m_mutex);
 
     const int m_columnCount;
+    const std::int64_t m_sampleBudget;
     std::atomic<bool> m_cancelled { false };
     std::atomic<std::int64_t> m_framesRead { 0 };
     mutable Mutex m_mutex;
