@@ -4,6 +4,10 @@
 //   bench_playback latency FILE [RUNS]      Open+Play to the first frame the device takes,
 //                                           beside SDL opening a device afresh (in a child
 //                                           process: `bench_playback fresh RUNS`)
+//   bench_playback waveformlatency FILE BIG RUNS
+//                                           Open+Play of FILE to the first frame, with and
+//                                           without BIG's waveform worked out meanwhile,
+//                                           the two kinds of run taken in turn
 //   bench_playback memory FILE SECONDS      peak RSS while FILE plays, beside the idle process
 //   bench_playback cpu FILE SECONDS         CPU while FILE plays, beside the idle device
 //   bench_playback loopgap FILE PASSES      silence between loop passes (disk driver), beside
@@ -18,6 +22,7 @@
 #include "ProcessCpu.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/MediaPlayer.h"
+#include "platform/audio/WaveformScan.h"
 #include "platform/errors/Exception.h"
 
 #include <QCoreApplication>
@@ -194,6 +199,50 @@ int latency(const QString &file, int runs)
     const double goal = period + 2.0;
     std::printf("goal: max within one period + 2 ms = %.2f ms: %s\n", goal,
         maximum(ours) <= goal ? "met" : "NOT met");
+    return 0;
+}
+
+// The player waits for a waveform of its own only after the first sound; this puts one
+// beside every other start, the harder case of a user clicking on while the last file's
+// waveform is still being worked out.
+int waveformLatency(const QString &file, const QString &big, int runs)
+{
+    TMediaPlayer player;
+    player.setDeviceType(dtWaveAudio);
+    player.setFileName(file);
+    player.Open(); // the device's own opening, paid once, is not what is measured
+    player.Play();
+    player.Close();
+    drainEvents();
+
+    std::vector<double> plain;
+    std::vector<double> beside;
+    QElapsedTimer clock;
+    for (int run = 0; run < 2 * runs; ++run) {
+        QThread::usleep(unsigned(1000 + (run * 3700) % 11000));
+        const bool withWaveform = run % 2 == 1;
+        std::shared_ptr<WaveformScan> scan;
+        if (withWaveform) {
+            scan = WaveformScan::start(big, 1600);
+            QThread::usleep(2000); // reading by now
+        }
+        clock.start();
+        player.Open();
+        player.Play();
+        const double ms = millisecondsUntil(clock, [&] { return player.Position() > 0; });
+        (withWaveform ? beside : plain).push_back(ms);
+        player.Close();
+        if (scan)
+            scan->cancel();
+        drainEvents();
+    }
+    std::printf("Open+Play to first frame, nothing else: median %.2f ms, p95 %.2f ms, max %.2f "
+                "ms (%d runs)\n",
+        median(plain), percentile(plain, 0.95), maximum(plain), runs);
+    std::printf("the same beside a waveform being worked out: median %.2f ms, p95 %.2f ms, max "
+                "%.2f ms (%d runs)\n",
+        median(beside), percentile(beside, 0.95), maximum(beside), runs);
+    std::printf("difference of the medians: %+.2f ms\n", median(beside) - median(plain));
     return 0;
 }
 
@@ -459,6 +508,8 @@ int main(int argc, char **argv)
     try {
         if (mode == QLatin1String("latency") && arguments.size() >= 3)
             return latency(arguments.at(2), arguments.value(3, QStringLiteral("50")).toInt());
+        if (mode == QLatin1String("waveformlatency") && arguments.size() >= 5)
+            return waveformLatency(arguments.at(2), arguments.at(3), arguments.at(4).toInt());
         if (mode == QLatin1String("memory") && arguments.size() >= 4)
             return memory(arguments.at(2), arguments.at(3).toInt());
         if (mode == QLatin1String("cpu") && arguments.size() >= 4)
@@ -477,7 +528,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "bench_playback: %s\n", error.what());
         return 1;
     }
-    std::fprintf(
-        stderr, "usage: bench_playback latency|memory|cpu|loopgap|makewav|makesignal|peer ...\n");
+    std::fprintf(stderr,
+        "usage: bench_playback latency|waveformlatency|memory|cpu|loopgap|makewav|makesignal|peer "
+        "...\n");
     return 2;
 }

@@ -3,6 +3,8 @@
 # Measures the audio player beside its peers, in one run:
 #   1. Open+Play to the first frame the device takes, beside SDL opening a device afresh
 #      (dummy driver); goal: within one device period plus 2 ms.
+#   1b. the same, with and without a waveform being worked out meanwhile (of a 10-minute
+#      48 kHz 24-bit stereo file), in turn; goal: the medians within 0.5 ms
 #   2. Peak RSS while a 3 GB WAV plays, beside the idle process and `aplay -D null` on the
 #      same file (when alsa-utils is there); goal: within 16 MB of idle. The file is sparse,
 #      made in /tmp and removed afterwards.
@@ -38,6 +40,20 @@ echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 echo
 echo "== 1. start latency (dummy driver)"
 SDL_AUDIODRIVER=dummy "$bench" latency "$work/ten-seconds.wav" 60
+
+echo
+echo "== 1b. start latency beside a waveform being worked out (dummy driver)"
+python3 - "$work/ten-minutes-24bit.wav" <<'PY'
+import os, sys, wave
+with wave.open(sys.argv[1], "wb") as out:
+    out.setnchannels(2)
+    out.setsampwidth(3)
+    out.setframerate(48000)
+    for _ in range(600):
+        out.writeframes(os.urandom(48000 * 6))
+PY
+SDL_AUDIODRIVER=dummy "$bench" waveformlatency "$work/ten-seconds.wav" \
+    "$work/ten-minutes-24bit.wav" 40
 
 echo
 echo "== 2. memory while playing a 3 GB WAV for $seconds s (dummy driver)"
