@@ -7,20 +7,19 @@
 // the cases look for the file's own samples in the recording, not at its length.
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/MediaPlayer.h"
+#include "support/DeviceRecording.h"
 #include "support/TestEnvironment.h"
 #include "support/WavFixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <sndfile.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -39,14 +38,14 @@
 
 namespace {
 
-constexpr int kRate = 44100;
-constexpr int kChannels = 2;
+constexpr int kRate = DeviceRecording::kRate;
+constexpr int kChannels = DeviceRecording::kChannels;
 constexpr int kNoticeTimeoutMs = 3000;
 // The disk driver writes in real time from a thread of its own: on a loaded machine the
 // recording can trail the notices by seconds.
 constexpr int kRecordingTimeoutMs = 10000;
 
-using Frames = std::vector<float>;
+using Frames = DeviceRecording::Frames;
 
 bool sameFrame(const float *a, const float *b)
 {
@@ -110,7 +109,7 @@ private Q_SLOTS:
 private:
     QString makeWav(const QString &name, int frames, int channels = kChannels, int rate = kRate);
     /// The frames the device has written since init().
-    Frames recorded() const;
+    Frames recorded() const { return m_recording->recorded(); }
     /// The frames written since init(), once they hold @p count complete copies of
     /// @p file followed by a period of silence (the driver writes through a buffer).
     Frames recordedWith(const Frames &file, int count) const;
@@ -119,24 +118,14 @@ private:
     /// How many times the file's first frame appears in @p out.
     static int starts(const Frames &out, const Frames &file);
 
-    QTemporaryDir m_outputDir;
-    QString m_outputPath;
-    qint64 m_mark = 0;
+    std::unique_ptr<DeviceRecording> m_recording;
     std::unique_ptr<TestEnvironment> m_env;
     std::unique_ptr<TMediaPlayer> m_player;
 };
 
 void TestPlaybackOutput::initTestCase()
 {
-    // Before the first Open, which starts SDL's audio.
-    m_outputPath = m_outputDir.filePath(QStringLiteral("device.raw"));
-    qputenv("SDL_AUDIODRIVER", "disk");
-    qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(m_outputPath));
-    // The disk driver starts its file afresh whenever the device opens: it must stay open
-    // for as long as the cases compare what it wrote, however slow the machine.
-    AudioOutput::instance().setIdleRelease(std::chrono::hours(1));
-    TMediaPlayer player;
-    player.Open(); // the device alone
+    m_recording = std::make_unique<DeviceRecording>();
     const SDL_AudioSpec &device = AudioOutput::instance().deviceFormat();
     // The cases compare float32 stereo 44.1 kHz samples; the disk driver takes that as is.
     QCOMPARE(device.format, SDL_AudioFormat(AUDIO_F32SYS));
@@ -148,7 +137,7 @@ void TestPlaybackOutput::init()
 {
     m_env = std::make_unique<TestEnvironment>();
     m_player = std::make_unique<TMediaPlayer>();
-    m_mark = QFileInfo(m_outputPath).size();
+    m_recording->mark();
 }
 
 void TestPlaybackOutput::cleanup()
@@ -161,18 +150,6 @@ QString TestPlaybackOutput::makeWav(const QString &name, int frames, int channel
 {
     return WavFixture::writeSignal(QDir(m_env->path()).filePath(name),
         SF_FORMAT_WAV | SF_FORMAT_PCM_16, channels, rate, frames);
-}
-
-Frames TestPlaybackOutput::recorded() const
-{
-    QFile file(m_outputPath);
-    if (!file.open(QIODevice::ReadOnly) || !file.seek(m_mark))
-        return {};
-    const QByteArray bytes = file.readAll();
-    const qsizetype frameBytes = qsizetype(sizeof(float)) * kChannels;
-    Frames out(std::size_t(bytes.size() / frameBytes) * kChannels);
-    std::memcpy(out.data(), bytes.constData(), out.size() * sizeof(float));
-    return out;
 }
 
 Frames TestPlaybackOutput::recordedWith(const Frames &file, int count) const
