@@ -180,7 +180,7 @@ void TestAudition::levelKeys_data()
         << QStringLiteral("volumes") << QByteArray("d") << -3;
     QTest::newRow("never above 0") << QStringLiteral("files") << QByteArray("duu") << 0;
     QTest::newRow("never below the lowest")
-        << QStringLiteral("files") << QByteArray(20, 'd') << PlaybackLevel::kLowestLevel;
+        << QStringLiteral("files") << QByteArray(20, 'd') << TMediaPlayer::kLowestLevel;
     QTest::newRow("back to 0") << QStringLiteral("folders") << QByteArray("ddd0") << 0;
 }
 

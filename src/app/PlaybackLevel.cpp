@@ -1,14 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/PlaybackLevel.h"
 
+#include "platform/audio/MediaPlayer.h"
+
 #include <algorithm>
 
 namespace PlaybackLevel {
-
-int fromStored(qint32 stored)
-{
-    return std::clamp(stored, kLowestLevel, 0);
-}
 
 int quieter(int level)
 {
@@ -16,7 +13,7 @@ int quieter(int level)
     // Levels are 0 or less, so the remainder is too.
     const int onStep
         = level % kLevelStep == 0 ? level - kLevelStep : level - (level % kLevelStep + kLevelStep);
-    return std::max(onStep, kLowestLevel);
+    return std::max(onStep, TMediaPlayer::kLowestLevel);
 }
 
 int louder(int level)

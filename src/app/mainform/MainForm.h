@@ -18,6 +18,7 @@ class FileIdentity;
 class TDirectoryListBox;
 class TDriveComboBox;
 class TFileListBox;
+class TIniFile;
 class TMediaPlayer;
 class TRzLauncher;
 class TRzPanel;
@@ -151,9 +152,10 @@ private:
     /// Selects the file @p name of the listed folder without playing it.
     void selectDroppedFile(const QString &name);
     void centerOnScreen();
-    /// Takes the preview level from the settings file.
-    void readLevel();
-    /// Makes @p level the player's and the bar's description's.
+    /// Takes the preview level from the settings file @p IniFile.
+    void readLevel(const TIniFile &IniFile);
+    /// Makes @p level, kept within the player's range, the player's and the bar's
+    /// description's.
     void applyLevel(int level);
     /// applyLevel(), shown on the bar for a moment and kept in the settings file.
     void changeLevel(int level);

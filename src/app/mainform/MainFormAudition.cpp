@@ -26,12 +26,11 @@ constexpr qint64 kMarkGraceMs = 500;
 
 } // namespace
 
-void TMainForm::readLevel()
+void TMainForm::readLevel(const TIniFile &IniFile)
 {
-    const TIniFile IniFile(SettingsNames::FileName);
     // Read as every whole number of the file is: a missing or unreadable value gives 0.
-    applyLevel(PlaybackLevel::fromStored(
-        IniFile.ReadInteger(SettingsNames::Section, SettingsNames::LevelKey, 0)));
+    // The player keeps it within its range.
+    applyLevel(IniFile.ReadInteger(SettingsNames::Section, SettingsNames::LevelKey, 0));
 }
 
 void TMainForm::applyLevel(int level)

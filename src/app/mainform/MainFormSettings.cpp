@@ -20,7 +20,7 @@ void TMainForm::FormShow(QObject *)
 {
     const TIniFile IniFile(SettingsNames::FileName);
     EditorProgram = IniFile.ReadString(SettingsNames::Section, SettingsNames::EditorKey, QString());
-    readLevel();
+    readLevel(IniFile);
     // Otherwise the user would only wonder why the editor set there does not start. Posted,
     // so that the window is on the screen behind the message.
     if (IniFile.IsOversized()) {

@@ -3,9 +3,6 @@
 
 #include "platform/audio/WavStream.h"
 #include "platform/errors/Exception.h"
-#include "platform/names/NativeName.h"
-#include "platform/posix/RegularFile.h"
-#include "platform/posix/UniqueFd.h"
 
 #include <sndfile.h>
 
@@ -32,28 +29,25 @@ WavChunks::Container containerOf(int format)
 FileFacts gatherFileFacts(const QString &path)
 {
     FileFacts facts;
+    std::unique_ptr<WavStream> stream;
     try {
-        const std::unique_ptr<WavStream> stream = WavStream::open(path);
-        facts.frames = stream->frames();
-        facts.sampleRate = stream->sampleRate();
-        facts.channels = stream->channels();
-        facts.encoding = stream->format() & SF_FORMAT_SUBMASK;
-        facts.container = containerOf(stream->format());
+        stream = WavStream::open(path);
     } catch (const EMCIDeviceError &error) {
         facts.refusal = error.message();
         return facts;
     }
+    facts.frames = stream->frames();
+    facts.sampleRate = stream->sampleRate();
+    facts.channels = stream->channels();
+    facts.encoding = stream->format() & SF_FORMAT_SUBMASK;
+    facts.container = containerOf(stream->format());
 
-    // The decoder keeps its descriptor to itself; the chunks are read through one of our
-    // own, opened the same careful way.
-    UniqueFd fd;
+    // The chunks are read with positioned reads on the decoder's own descriptor, which
+    // leave its place in the file alone: the file is opened once.
     struct stat status { };
-    if (RegularFile::openForReading(
-            NativeName::toNative(path), RegularFile::FollowLinks, fd, status)
-        != 0)
-        return facts;
-    facts.fileSize = qint64(status.st_size);
-    const std::optional<WavChunks> chunks = readWavChunks(fd.get());
+    if (::fstat(stream->descriptor(), &status) == 0)
+        facts.fileSize = qint64(status.st_size);
+    const std::optional<WavChunks> chunks = readWavChunks(stream->descriptor());
     if (!chunks)
         return facts;
     // libsndfile calls a plain RIFF file with an extensible format "WAV"; the chunks know.

@@ -45,10 +45,6 @@ QString RzProgressBarAccessible::text(QAccessible::Text kind) const
     // What the bar writes in its middle, for readers that speak the text of a value.
     if (kind == QAccessible::Value)
         return QStringLiteral("%1%").arg(bar()->Percent());
-    // The window tells what the bar's note shows (the level) here; the value stays the
-    // percent, whatever the bar writes in its middle.
-    if (kind == QAccessible::Description)
-        return bar()->accessibleDescription();
     return QAccessibleWidget::text(kind);
 }
 
