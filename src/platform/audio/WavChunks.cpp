@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/audio/WavChunks.h"
 
+#include "platform/posix/RetryingIo.h"
+
+#include <QtEndian>
+
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -64,17 +66,7 @@ public:
             return QByteArray();
         count = std::min(count, m_fileSize - offset);
         QByteArray data(qsizetype(count), '\0');
-        qsizetype got = 0;
-        while (got < count) {
-            const ssize_t n
-                = ::pread(m_fd, data.data() + got, size_t(count - got), off_t(offset + got));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            got += n;
-        }
-        data.truncate(got);
+        data.truncate(qsizetype(preadUpTo(m_fd, data.data(), size_t(count), off_t(offset))));
         return data;
     }
 
@@ -83,25 +75,18 @@ private:
     qint64 m_fileSize;
 };
 
-quint64 littleEndian(const QByteArray &data, qsizetype at, int size)
-{
-    quint64 value = 0;
-    for (int i = size - 1; i >= 0; --i)
-        value = (value << 8) | quint8(data.at(at + i));
-    return value;
-}
-
+// Callers check the size of what was read before they look into it.
 quint16 u16(const QByteArray &data, qsizetype at)
 {
-    return quint16(littleEndian(data, at, 2));
+    return qFromLittleEndian<quint16>(data.constData() + at);
 }
 quint32 u32(const QByteArray &data, qsizetype at)
 {
-    return quint32(littleEndian(data, at, 4));
+    return qFromLittleEndian<quint32>(data.constData() + at);
 }
 quint64 u64(const QByteArray &data, qsizetype at)
 {
-    return littleEndian(data, at, 8);
+    return qFromLittleEndian<quint64>(data.constData() + at);
 }
 
 /// A size from the file as a signed offset; nonsense past 2^62 becomes "beyond any file".

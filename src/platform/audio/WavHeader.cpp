@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/audio/WavHeader.h"
 
+#include "platform/posix/RetryingIo.h"
+
 #include <QByteArray>
 
-#include <cerrno>
 #include <optional>
-#include <unistd.h>
 
 namespace {
 
@@ -22,15 +22,8 @@ struct Reader {
     std::optional<QByteArray> bytes(off_t offset, int count) const
     {
         QByteArray data(count, '\0');
-        qsizetype got = 0;
-        while (got < count) {
-            const ssize_t n = ::pread(fd, data.data() + got, size_t(count - got), offset + got);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return std::nullopt;
-            got += n;
-        }
+        if (preadUpTo(fd, data.data(), size_t(count), offset) != size_t(count))
+            return std::nullopt;
         return data;
     }
 

@@ -13,6 +13,21 @@ ssize_t readRetrying(int fd, void *buffer, size_t size)
     return got;
 }
 
+size_t preadUpTo(int fd, void *buffer, size_t size, off_t offset)
+{
+    char *data = static_cast<char *>(buffer);
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::pread(fd, data + got, size - got, offset + off_t(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += size_t(n);
+    }
+    return got;
+}
+
 ssize_t writeOnce(int fd, const void *buffer, size_t size)
 {
     ssize_t written;
