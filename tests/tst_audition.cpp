@@ -12,6 +12,7 @@
 #include "support/LargeWav.h"
 #include "support/MainFormFixture.h"
 #include "support/OpenDescriptors.h"
+#include "support/WavChunkWriter.h"
 #include "support/WavFixture.h"
 
 #include <QAccessible>
@@ -27,27 +28,6 @@ constexpr qint64 kFrames = 10 * kRate; // ten seconds
 // What a play moves on by, at most, between a key and the look at the position: the
 // dummy device plays in real time, and a loaded machine may take a while to come back.
 constexpr qint64 kSlack = kRate / 2;
-
-QByteArray cueChunk(const std::vector<quint32> &frames)
-{
-    QByteArray chunk("cue ");
-    const auto put32 = [&chunk](quint32 value) {
-        for (int i = 0; i < 4; ++i)
-            chunk.append(char((value >> (8 * i)) & 0xff));
-    };
-    put32(quint32(4 + 24 * frames.size()));
-    put32(quint32(frames.size()));
-    quint32 id = 1;
-    for (quint32 frame : frames) {
-        put32(id++);
-        put32(frame); // the position in play order: the same for a recorder's marks
-        chunk.append("data");
-        put32(0);
-        put32(0);
-        put32(frame);
-    }
-    return chunk;
-}
 
 } // namespace
 
@@ -89,8 +69,12 @@ void TestAudition::openWithSettings(const QByteArray &settings)
     QVERIFY(WavFixture::writeSignal(
         path(QStringLiteral("a.wav")), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, kRate, kFrames)
                 .size());
-    QVERIFY(LargeWav::write(path(QStringLiteral("marked.wav")), LargeWav::Container::Rf64, kFrames,
-        1, kRate, {}, cueChunk({ 3 * kRate, 1 * kRate, 6 * kRate })));
+    // Silent, with its marks after the sound and out of order, as a recorder may leave them.
+    QVERIFY(WavChunkWriter()
+                .chunk("fmt ", WavChunkWriter::fmtBody(1, 1, kRate, 16))
+                .sparseData(kFrames * 2)
+                .chunk("cue ", WavChunkWriter::cueBody({ 3 * kRate, 1 * kRate, 6 * kRate }))
+                .writeTo(path(QStringLiteral("marked.wav"))));
     openMainForm();
     QVERIFY(showMainForm());
     QVERIFY(QTest::qWaitForWindowActive(m_form.get()));

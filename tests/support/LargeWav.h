@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -21,11 +20,9 @@ public:
         std::vector<float> samples;
     };
 
-    /// Writes the file; @p chunksAfterData (whole chunks, as the container spells them) follow
-    /// the sound. Returns false when the file cannot be written.
+    /// Writes the file; false when it cannot be written.
     static bool write(const QString &path, Container container, qint64 frames, int channels,
-        int rate, const std::vector<Region> &regions = {},
-        const QByteArray &chunksAfterData = QByteArray());
+        int rate, const std::vector<Region> &regions = {});
 
     /// The frames of @p channels 16-bit channels that make a data chunk of more than @p bytes;
     /// a multiple of four, so that the sound needs no padding in either container.

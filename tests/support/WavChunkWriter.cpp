@@ -245,6 +245,12 @@ std::vector<std::pair<QByteArray, qint64>> WavChunkWriter::layout() const
     return runs;
 }
 
+qint64 WavChunkWriter::sparseDataOffset() const
+{
+    const std::vector<std::pair<QByteArray, qint64>> runs = layout();
+    return runs.front().second > 0 ? runs.front().first.size() : -1;
+}
+
 QByteArray WavChunkWriter::bytes() const
 {
     QByteArray all;

@@ -32,6 +32,9 @@ public:
     /// in bytes()): a file of many GiB costs no disk.
     WavChunkWriter &sparseData(qint64 size);
 
+    /// Where the body of the first sparseData() chunk starts in the file; -1 without one.
+    qint64 sparseDataOffset() const;
+
     /// The whole file. Holes of sparseData() are zeros.
     QByteArray bytes() const;
     /// Writes the file to @p path, the sound of sparseData() a hole; false on failure.
