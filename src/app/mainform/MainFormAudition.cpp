@@ -70,9 +70,10 @@ void TMainForm::LevelResetClick(QObject *)
 
 void TMainForm::seekTo(qint64 frame)
 {
+    // Also keeps the tick below from asking a closed player for its length.
     if (MediaPlayer1->Mode() != mpPlaying)
         return;
-    MediaPlayer1->SeekToFrame(std::clamp<qint64>(frame, 0, MediaPlayer1->Frames()));
+    MediaPlayer1->SeekToFrame(frame); // kept within the file by the player
     // The bar follows at once rather than at the next tick.
     Timer1Timer(Timer1);
 }
@@ -94,8 +95,6 @@ void TMainForm::ProgressBar1Seek(double fraction)
 
 void TMainForm::NextMarkClick(QObject *)
 {
-    if (MediaPlayer1->Mode() != mpPlaying)
-        return;
     const std::vector<qint64> marks = MediaPlayer1->CueFrames();
     const auto next = std::upper_bound(marks.begin(), marks.end(), MediaPlayer1->PositionFrame());
     if (next != marks.end())
@@ -104,6 +103,7 @@ void TMainForm::NextMarkClick(QObject *)
 
 void TMainForm::PreviousMarkClick(QObject *)
 {
+    // Nothing open has no length to ask for.
     if (MediaPlayer1->Mode() != mpPlaying)
         return;
     const std::vector<qint64> marks = MediaPlayer1->CueFrames();
