@@ -145,13 +145,13 @@ private:
         const std::optional<WavChunks> chunks = readWavChunks(stream.descriptor());
         if (!chunks)
             return marks;
-        // The chunks count the frames from the data chunk's size, the library from what the
-        // file holds: whichever is less is what plays.
-        if (const std::optional<WavLoop> loop = chunks->forwardLoop();
-            loop && loop->end < stream.frames()) {
+        // The source keeps the loop only if it lies within the frames the library reads.
+        if (const std::optional<WavLoop> loop = chunks->forwardLoop()) {
             marks.loopStart = loop->start;
             marks.loopEnd = loop->end;
         }
+        // The chunks count the frames from the data chunk's size, the library from what the
+        // file holds: whichever is less is what plays.
         for (const qint64 cue : chunks->cues) {
             if (cue >= 0 && cue < stream.frames())
                 marks.cues.push_back(cue);
