@@ -21,7 +21,7 @@ bench=${1:-$here/../build-audio/bench/bench_playback}
 seconds=${2:-5}
 
 if [[ ! -x $bench ]]; then
-    echo "no benchmark binary at $bench; build the bench_playback target first" >&2
+    echo "no benchmark binary at $bench; build the bench_playback and bench_waveform targets first" >&2
     exit 2
 fi
 
@@ -43,17 +43,10 @@ SDL_AUDIODRIVER=dummy "$bench" latency "$work/ten-seconds.wav" 60
 
 echo
 echo "== 1b. start latency beside a waveform being worked out (dummy driver)"
-python3 - "$work/ten-minutes-24bit.wav" <<'PY'
-import os, sys, wave
-with wave.open(sys.argv[1], "wb") as out:
-    out.setnchannels(2)
-    out.setsampwidth(3)
-    out.setframerate(48000)
-    for _ in range(600):
-        out.writeframes(os.urandom(48000 * 6))
-PY
+# The same 10-minute file the waveform's own benchmark times, made by it.
+"$(dirname "$bench")/bench_waveform" make-long "$work/ten-minutes-24bit.wav"
 SDL_AUDIODRIVER=dummy "$bench" waveformlatency "$work/ten-seconds.wav" \
-    "$work/ten-minutes-24bit.wav" 40
+    "$work/ten-minutes-24bit.wav" 150
 
 echo
 echo "== 2. memory while playing a 3 GB WAV for $seconds s (dummy driver)"
