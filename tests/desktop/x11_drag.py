@@ -93,9 +93,12 @@ class Pointer:
                       start[1] + (end[1] - start[1]) * step // STEPS)
             time.sleep(0.03)
 
-    def window(self, title):
-        """The visible window with this title: its id, top-left corner and size."""
+    def window(self, title, owner):
+        """The visible window with this title, shown by the process @owner: its id,
+        top-left corner and size."""
         def geometry():
+            if owner.poll() is not None:
+                fail("the program ended with %d before it showed %s" % (owner.returncode, title))
             found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
                                     "^%s$" % title], env=self.environment,
                                    capture_output=True, text=True)
@@ -181,7 +184,7 @@ def drag_out(desk, wav, row):
     what = "drag out of row %d" % row
     pointer = desk.pointer
     receiver = desk.start_other("take")
-    target = pointer.window("Drop receiver")
+    target = pointer.window("Drop receiver", receiver.process)
     start = file_row(desk.main_window, row)
     pointer.move(*start)
     pointer.run("mousedown", "1")
@@ -261,7 +264,7 @@ def drag_in(desk, tunewren, dragged, onto, expected):
         fail(what + ": the window shows that folder already")
     pointer = desk.pointer
     source = desk.start_other("give", dragged)
-    start = centre(pointer.window("Drag source"))
+    start = centre(pointer.window("Drag source", source.process))
     end = onto(desk.main_window)
     pointer.move(*start)
     pointer.run("mousedown", "1")
@@ -336,7 +339,7 @@ def check_drag(session, program, receiver):
         out.write(b"not a sound\n")
 
     tunewren = session.start([program, music], env=desk.environment, cwd=session.scratch)
-    desk.main_window = desk.pointer.window("Tunewren")
+    desk.main_window = desk.pointer.window("Tunewren", tunewren)
     problems = drag_out(desk, wav, 0)
     # Again, from another row: the press after a drag picks its own row.
     problems += drag_out(desk, last_wav, 1)

@@ -12,6 +12,7 @@ It runs itself under a session bus of its own. Exits 77 (skipped) when a tool it
 """
 
 import os
+import random
 import shutil
 import signal
 import subprocess
@@ -95,6 +96,42 @@ def write_wav(path):
         out.writeframes(b"\x10\x00" * 800)
 
 
+def stop(process):
+    """Ends @process with SIGTERM, or SIGKILL when it has not ended ten seconds later."""
+    if process.poll() is None:
+        process.send_signal(signal.SIGTERM)
+        try:
+            process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
+def lets_clients_in(display, server, seconds=10):
+    """Whether the X server on @display takes a client within @seconds."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline and server.poll() is None:
+        if subprocess.run(["xdpyinfo", "-display", display], stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL).returncode == 0:
+            return True
+        time.sleep(0.1)
+    return False
+
+
+def report_x_server(display, server, log_path):
+    """What is known of an X server that let no client in."""
+    state = "running" if server.poll() is None else "ended with %d" % server.returncode
+    print("the X server on display %r lets no client in; it is %s" % (display, state))
+    with open(log_path, errors="replace") as log:
+        print("its output:\n" + log.read())
+    probe = subprocess.run(["xdpyinfo", "-display", display], capture_output=True, text=True)
+    print("xdpyinfo: " + probe.stderr.strip())
+    sockets = subprocess.run(["ls", "-la", "/tmp/.X11-unix"], capture_output=True, text=True)
+    print("/tmp/.X11-unix:\n" + sockets.stdout + sockets.stderr)
+    with open("/proc/net/unix") as table:
+        print("".join(line for line in table if ".X11-unix" in line), flush=True)
+
+
 class Session:
     """The processes of one run, stopped in reverse order whatever happens."""
 
@@ -109,26 +146,36 @@ class Session:
 
     def close(self):
         for process in reversed(self.processes):
-            if process.poll() is None:
-                process.send_signal(signal.SIGTERM)
-                try:
-                    process.wait(timeout=10)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
+            stop(process)
         shutil.rmtree(self.scratch, ignore_errors=True)
 
     def start_x_server(self):
-        read_end, write_end = os.pipe()
-        self.start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x800x24",
-                    "-nolisten", "tcp", "-ac"], pass_fds=[write_end],
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as numbers:
-            number = numbers.readline().strip()
-        if not number:
-            fail("Xvfb did not start")
-        return ":" + number
+        """An Xvfb of its own, returned once it has let a client in. Its display number is
+        picked at random, not the first free one, so that no check ever starts on the number
+        a server of the check before has just let go of. A server that named its display
+        and then let nobody in has been seen once in CI: its output and the sockets' state
+        are printed, and another server is tried, so that a failing X server is told apart
+        from a failing program."""
+        require("xdpyinfo")
+        for attempt in range(1, 4):
+            display = ":%d" % random.randrange(100, 10000)
+            log_path = os.path.join(self.scratch, "xvfb-%d.log" % attempt)
+            read_end, write_end = os.pipe()
+            with open(log_path, "wb") as log:
+                server = self.start(["Xvfb", display, "-displayfd", str(write_end), "-screen",
+                                     "0", "1280x800x24", "-nolisten", "tcp", "-ac"],
+                                    pass_fds=[write_end], stdout=log, stderr=subprocess.STDOUT)
+            os.close(write_end)
+            with os.fdopen(read_end) as ready:
+                started = ready.readline().strip() != ""
+            if not started:
+                stop(server)  # the number is taken: another one
+                continue
+            if lets_clients_in(display, server):
+                return display
+            report_x_server(display, server, log_path)
+            stop(server)
+        fail("no X server could be started")
 
     def start_program(self, program, display, argument):
         runtime = os.path.join(self.scratch, "runtime")
