@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QToolTip>
 
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
 
@@ -253,6 +254,16 @@ void TestFileFacts::changedFileGetsNewFacts()
     QVERIFY(plain(1, 1, 8000, 16, 16000).writeTo(path));
     QTRY_VERIFY(cache.text(path).startsWith(QStringLiteral("Length: 0:02.000\n")));
     QCOMPARE(arrived.count(), 2);
+
+    // Rewritten in place to the same size, the modification time put back as a copy
+    // that keeps times does: only the status change time tells.
+    struct stat before { };
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
+    QVERIFY(plain(1, 1, 16000, 16, 16000).writeTo(path));
+    const timespec times[2] = { before.st_atim, before.st_mtim };
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    QTRY_VERIFY(cache.text(path).startsWith(QStringLiteral("Length: 0:01.000\n")));
+    QCOMPARE(arrived.count(), 3);
 }
 
 void TestFileFacts::hungFileHoldsUpOnlyItself()

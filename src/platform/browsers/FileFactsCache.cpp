@@ -71,10 +71,11 @@ FileFactsCache::Stamp FileFactsCache::stampOf(const QString &path)
 {
     struct stat status { };
     if (::stat(NativeName::toNative(path).constData(), &status) != 0)
-        return Stamp { errno ? errno : EIO, 0, 0, 0, 0 };
+        return Stamp { errno ? errno : EIO, 0, 0, 0, 0, 0 };
     constexpr qint64 perSecond = 1000000000;
     return Stamp { 0, quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
-        qint64(status.st_mtim.tv_sec) * perSecond + status.st_mtim.tv_nsec };
+        qint64(status.st_mtim.tv_sec) * perSecond + status.st_mtim.tv_nsec,
+        qint64(status.st_ctim.tv_sec) * perSecond + status.st_ctim.tv_nsec };
 }
 
 FileFactsCache::Result FileFactsCache::run(const Job &job)

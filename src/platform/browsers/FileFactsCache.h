@@ -49,6 +49,9 @@ private:
         quint64 inode = 0;
         qint64 size = 0;
         qint64 modified = 0; // ns
+        // A write moves it even where the writer puts the modification time back, as
+        // rsync --inplace and cp -p over an existing file do.
+        qint64 statusChanged = 0; // ns
         friend bool operator==(const Stamp &, const Stamp &) = default;
     };
     struct Job {
