@@ -449,9 +449,8 @@ void AudioOutput::applyGain(float *out, std::size_t frames, bool sounded)
     for (; at < frames && m_callbackGain != target; ++at) {
         const float next = m_callbackGain + m_rampStep;
         m_callbackGain = (m_rampStep > 0.0f ? next >= target : next <= target) ? target : next;
-        const float gain = std::min(m_callbackGain, 1.0f);
         for (std::size_t c = 0; c < channels; ++c)
-            out[at * channels + c] *= gain;
+            out[at * channels + c] *= m_callbackGain;
     }
     // At full level the file's samples go out untouched.
     if (target == 1.0f)

@@ -341,13 +341,13 @@ bool TFileListBox::viewportEvent(QEvent *event)
     return QListView::viewportEvent(event);
 }
 
-bool TFileListBox::showFactsAt(QPoint point)
+void TFileListBox::showFactsAt(QPoint point)
 {
     m_tipWanted.clear();
     const int row = ItemAtPos(point, true);
     if (row < 0) {
         QToolTip::hideText();
-        return false;
+        return;
     }
     const QString path = FolderPath::child(m_directory, m_model->name(row));
     const QString text = m_facts->text(path);
@@ -356,11 +356,10 @@ bool TFileListBox::showFactsAt(QPoint point)
         // is still on this row.
         QToolTip::hideText();
         m_tipWanted = path;
-        return false;
+        return;
     }
     QToolTip::showText(
         viewport()->mapToGlobal(point), text, viewport(), visualRect(m_model->index(row)));
-    return true;
 }
 
 void TFileListBox::factsArrived(const QString &path)

@@ -99,9 +99,9 @@ private:
     /// Shows the facts of the file at @p path if the pointer still rests on its row, asked
     /// for them and had to wait.
     void factsArrived(const QString &path);
-    /// The tooltip of the row at @p point (viewport coordinates), or why not; true when
-    /// there was a text to show.
-    bool showFactsAt(QPoint point);
+    /// Shows the tooltip of the row at @p point (viewport coordinates), hides it where
+    /// there is no row, or waits for the row's facts when they are not known yet.
+    void showFactsAt(QPoint point);
 
     FileListModel *m_model;
     FileFactsCache *m_facts;

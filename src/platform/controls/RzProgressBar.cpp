@@ -2,7 +2,6 @@
 #include "platform/controls/RzProgressBar.h"
 
 #include "platform/controls/RzProgressBarAccessible.h"
-#include "platform/forms/EventGuard.h"
 
 #include <QAccessible>
 #include <QMouseEvent>
@@ -147,8 +146,7 @@ void TRzProgressBar::reportSeek(double x)
     const QRect inside = interior();
     const double fraction
         = inside.width() > 0 ? std::clamp((x - inside.left()) / inside.width(), 0.0, 1.0) : 0.0;
-    // The receiver runs inside this mouse handler.
-    guarded([&] { Q_EMIT seekRequested(fraction); });
+    Q_EMIT seekRequested(fraction);
 }
 
 void TRzProgressBar::paintEvent(QPaintEvent *)
