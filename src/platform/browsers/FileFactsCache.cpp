@@ -11,14 +11,12 @@
 #include <QSocketNotifier>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include <sys/eventfd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 /// What the reading threads share with the user-interface thread. Each thread holds it
@@ -67,22 +65,11 @@ QString FileFactsCache::text(const QString &path)
     return known ? entry->text : QString();
 }
 
-FileFactsCache::Stamp FileFactsCache::stampOf(const QString &path)
-{
-    struct stat status { };
-    if (::stat(NativeName::toNative(path).constData(), &status) != 0)
-        return Stamp { errno ? errno : EIO, 0, 0, 0, 0, 0 };
-    constexpr qint64 perSecond = 1000000000;
-    return Stamp { 0, quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
-        qint64(status.st_mtim.tv_sec) * perSecond + status.st_mtim.tv_nsec,
-        qint64(status.st_ctim.tv_sec) * perSecond + status.st_ctim.tv_nsec };
-}
-
 FileFactsCache::Result FileFactsCache::run(const Job &job)
 {
     Result result;
     result.path = job.path;
-    result.stamp = stampOf(job.path);
+    result.stamp = FileStamp::of(NativeName::toNative(job.path));
     if (job.known && result.stamp.error == 0 && *job.known == result.stamp) {
         result.unchanged = true;
         return result;

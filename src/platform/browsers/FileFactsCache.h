@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/files/FileStamp.h"
+
 #include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
@@ -42,37 +44,24 @@ Q_SIGNALS:
     void factsChanged(const QString &path);
 
 private:
-    /// What makes a file the same file with the same contents, as far as a stat tells.
-    struct Stamp {
-        int error = 0;
-        quint64 device = 0;
-        quint64 inode = 0;
-        qint64 size = 0;
-        qint64 modified = 0; // ns
-        // A write moves it even where the writer puts the modification time back, as
-        // rsync --inplace and cp -p over an existing file do.
-        qint64 statusChanged = 0; // ns
-        friend bool operator==(const Stamp &, const Stamp &) = default;
-    };
     struct Job {
         QString path;
-        std::optional<Stamp> known;
+        std::optional<FileStamp> known;
     };
     struct Result {
         QString path;
-        Stamp stamp;
+        FileStamp stamp;
         bool unchanged = false;
         QString text;
     };
     struct Entry {
-        Stamp stamp;
+        FileStamp stamp;
         QString text;
         qint64 checkedMs = 0;
         quint64 lastUse = 0;
     };
     struct Shared;
 
-    static Stamp stampOf(const QString &path);
     static Result run(const Job &job);
     void startWaiting();
     void takeResults();

@@ -13,7 +13,6 @@
 #include <thread>
 
 #include <sys/eventfd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 /// What the poller's thread shares with the user-interface thread. The thread holds it too,
@@ -21,23 +20,11 @@
 struct FolderPoller::Shared {
     Mutex mutex;
     std::condition_variable_any wake;
-    std::map<QByteArray, Stamp> folders GUARDED_BY(mutex); // with the stamp last seen
+    std::map<QByteArray, FileStamp> folders GUARDED_BY(mutex); // with the stamp last seen
     bool quit GUARDED_BY(mutex) = false;
     /// Written by the thread once per round that saw a change; made before it starts.
     UniqueFd news;
 };
-
-FolderPoller::Stamp FolderPoller::Stamp::of(const QByteArray &folder)
-{
-    struct stat status { };
-    if (::stat(folder.constData(), &status) != 0)
-        return { errno, 0, 0, 0, 0, 0, 0 };
-    constexpr qint64 perSecond = 1000000000;
-    return { 0, quint64(status.st_dev), quint64(status.st_ino),
-        qint64(status.st_mtim.tv_sec) * perSecond + status.st_mtim.tv_nsec,
-        qint64(status.st_ctim.tv_sec) * perSecond + status.st_ctim.tv_nsec,
-        quint64(status.st_nlink), qint64(status.st_size) };
-}
 
 FolderPoller::FolderPoller(QObject *parent)
     : QObject(parent)
@@ -59,7 +46,7 @@ FolderPoller::~FolderPoller()
     m_shared->wake.notify_all();
 }
 
-void FolderPoller::poll(std::map<QByteArray, Stamp> folders)
+void FolderPoller::poll(std::map<QByteArray, FileStamp> folders)
 {
     if (!m_news)
         return; // without a descriptor to hand news over there is nobody to tell
@@ -89,11 +76,11 @@ void FolderPoller::run(const std::shared_ptr<Shared> &shared)
         shared->wake.wait_for(lock, interval);
         if (shared->quit)
             break;
-        const std::map<QByteArray, Stamp> before = shared->folders;
+        const std::map<QByteArray, FileStamp> before = shared->folders;
         lock.unlock();
-        std::map<QByteArray, Stamp> now;
+        std::map<QByteArray, FileStamp> now;
         for (const auto &entry : before)
-            now.emplace(entry.first, Stamp::of(entry.first));
+            now.emplace(entry.first, FileStamp::of(entry.first));
         lock.lock();
         bool changed = false;
         for (auto &[folder, stamp] : shared->folders) {

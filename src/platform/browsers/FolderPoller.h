@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/files/FileStamp.h"
+
 #include <QByteArray>
 #include <QObject>
 
@@ -20,27 +22,12 @@ public:
     /// How long the thread waits between two looks.
     static constexpr int IntervalMs = 1000;
 
-    /// What a look at a folder tells: which folder, and what changes with its entries.
-    struct Stamp {
-        int error = 0;
-        quint64 device = 0;
-        quint64 inode = 0;
-        qint64 modified = 0; // ns
-        qint64 changed = 0; // ns
-        quint64 links = 0;
-        qint64 size = 0;
-
-        /// Looks at the folder of native name @p folder now.
-        static Stamp of(const QByteArray &folder);
-        friend bool operator==(const Stamp &, const Stamp &) = default;
-    };
-
     explicit FolderPoller(QObject *parent = nullptr);
     ~FolderPoller() override;
 
     /// Looks at exactly these folders (native names) from now on, each compared first
     /// against the stamp given, taken when its list was read.
-    void poll(std::map<QByteArray, Stamp> folders);
+    void poll(std::map<QByteArray, FileStamp> folders);
 
 Q_SIGNALS:
     /// At least one folder looked different from the time before.

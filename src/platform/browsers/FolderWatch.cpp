@@ -2,6 +2,7 @@
 #include "platform/browsers/FolderWatch.h"
 
 #include "platform/browsers/FolderPoller.h"
+#include "platform/files/FileStamp.h"
 #include "platform/files/PathKind.h"
 #include "platform/names/NativeName.h"
 
@@ -132,13 +133,13 @@ void FolderWatch::unwatch(const QString &folder)
 
 void FolderWatch::pollUnwatchable()
 {
-    std::map<QByteArray, FolderPoller::Stamp> looked;
+    std::map<QByteArray, FileStamp> looked;
     for (const auto &[folder, watched] : m_folders) {
         if (watched.polled) {
             const QByteArray native = NativeName::toNative(folder);
             // Taken now, just after the lists read the folder, so that a change made while
             // the thread is still to look is not taken for the way it always was.
-            looked.emplace(native, FolderPoller::Stamp::of(native));
+            looked.emplace(native, FileStamp::of(native));
         }
     }
     if (looked.empty() && !m_poller)
