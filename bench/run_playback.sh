@@ -20,8 +20,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 bench=${1:-$here/../build-audio/bench/bench_playback}
 seconds=${2:-5}
 
-if [[ ! -x $bench ]]; then
-    echo "no benchmark binary at $bench; build the bench_playback and bench_waveform targets first" >&2
+if [[ ! -x $bench || ! -x $(dirname "$bench")/bench_waveform ]]; then
+    echo "no bench_playback or bench_waveform beside it at $bench; build both targets first" >&2
     exit 2
 fi
 

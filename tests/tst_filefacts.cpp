@@ -10,6 +10,7 @@
 #include "platform/errors/Exception.h"
 #include "support/StallingMount.h"
 #include "support/TestEnvironment.h"
+#include "support/ThrownMessage.h"
 #include "support/WavChunkWriter.h"
 
 #include <QCursor>
@@ -41,12 +42,9 @@ Writer plain(quint16 tag, int channels, int rate, int bits, int frames)
 /// What playing the file at @p path would say, when the player refuses it.
 QString refusalOf(const QString &path)
 {
-    try {
+    return thrownMessage<EMCIDeviceError>([&] {
         (void)WavStream::open(path);
-    } catch (const EMCIDeviceError &error) {
-        return error.message();
-    }
-    return QStringLiteral("<the player opens it>");
+    }).value_or(QStringLiteral("<the player opens it>"));
 }
 
 QString lines(const QStringList &facts)

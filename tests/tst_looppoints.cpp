@@ -13,7 +13,6 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include <cmath>
 #include <memory>
 
 namespace {
@@ -30,9 +29,7 @@ constexpr quint32 kBackward = 2;
 QByteArray wavWith(qint64 frames, const std::vector<WavChunkWriter::Loop> &loops,
     const std::vector<quint32> &cues = {})
 {
-    QByteArray data;
-    for (const float sample : WavFixture::signal(frames, kChannels))
-        WavChunkWriter::append16(data, quint16(qint16(std::lround(sample * 32768.0f))));
+    const QByteArray data = WavChunkWriter::pcm16Body(WavFixture::signal(frames, kChannels));
     WavChunkWriter writer;
     writer.chunk("fmt ", WavChunkWriter::fmtBody(1, kChannels, kRate, 16));
     if (!cues.empty())

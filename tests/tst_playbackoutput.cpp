@@ -52,15 +52,6 @@ bool sameFrame(const float *a, const float *b)
     return std::memcmp(a, b, sizeof(float) * kChannels) == 0;
 }
 
-bool silentFrame(const float *frame)
-{
-    for (int c = 0; c < kChannels; ++c) {
-        if (frame[c] != 0.0f)
-            return false;
-    }
-    return true;
-}
-
 /// Threads that keep cores busy while they live, so that the decoder and the device's
 /// thread have to compete for them.
 class BusyThreads {
@@ -171,17 +162,10 @@ Frames TestPlaybackOutput::recordedWith(const Frames &file, int count) const
 QList<qsizetype> TestPlaybackOutput::passes(const Frames &out, const Frames &file)
 {
     QList<qsizetype> found;
-    const qsizetype outFrames = qsizetype(out.size()) / kChannels;
     const qsizetype fileFrames = qsizetype(file.size()) / kChannels;
-    for (qsizetype at = 0; at + fileFrames <= outFrames; ++at) {
-        if (sameFrame(&out[std::size_t(at * kChannels)], file.data())
-            && std::memcmp(
-                   &out[std::size_t(at * kChannels)], file.data(), file.size() * sizeof(float))
-                == 0) {
-            found.append(at);
-            at += fileFrames - 1;
-        }
-    }
+    for (qsizetype at = DeviceRecording::find(out, file); at >= 0;
+         at = DeviceRecording::find(out, file, at + fileFrames))
+        found.append(at);
     return found;
 }
 
@@ -209,7 +193,7 @@ void TestPlaybackOutput::playSendsTheFileOnce()
     // And nothing but silence after it: the device took the last frame, then the notice.
     const qsizetype end = (passes(out, file).first() + 6615) * kChannels;
     for (std::size_t at = std::size_t(end); at < out.size(); at += kChannels)
-        QVERIFY(silentFrame(&out[at]));
+        QVERIFY(DeviceRecording::silentFrame(out, qsizetype(at) / kChannels));
 }
 
 void TestPlaybackOutput::loopSendsItAgainWithAShortGap()
@@ -313,7 +297,7 @@ void TestPlaybackOutput::loopIsSampleExact()
         if (at == found.first())
             at += qsizetype(expected.size()) / kChannels;
         if (at < qsizetype(out.size()) / kChannels)
-            QVERIFY2(silentFrame(&out[std::size_t(at * kChannels)]),
+            QVERIFY2(DeviceRecording::silentFrame(out, at),
                 qPrintable(QStringLiteral("sound at frame %1").arg(at)));
     }
 }
@@ -348,7 +332,7 @@ void TestPlaybackOutput::loopCutToNothingStops()
     // And the device writes silence again.
     const Frames tail(recorded());
     QVERIFY(!tail.empty());
-    QVERIFY(silentFrame(&tail[tail.size() - kChannels]));
+    QVERIFY(DeviceRecording::silentFrame(tail, qsizetype(tail.size()) / kChannels - 1));
 }
 
 void TestPlaybackOutput::stopThenPlayGoesOnWhereItStopped()
@@ -373,7 +357,7 @@ void TestPlaybackOutput::stopThenPlayGoesOnWhereItStopped()
     const Frames out = recordedWith(tail, 1);
     Frames sounding;
     for (std::size_t at = 0; at + kChannels <= out.size(); at += kChannels) {
-        if (!silentFrame(&out[at]))
+        if (!DeviceRecording::silentFrame(out, qsizetype(at) / kChannels))
             sounding.insert(sounding.end(), out.begin() + qsizetype(at),
                 out.begin() + qsizetype(at + kChannels));
     }
@@ -399,14 +383,14 @@ void TestPlaybackOutput::fileInAnotherFormatIsConverted()
         const qsizetype period = AudioOutput::instance().deviceFormat().samples;
         qsizetype silentTail = 0;
         for (qsizetype at = qsizetype(out.size()) - kChannels;
-             at >= 0 && silentFrame(&out[std::size_t(at)]); at -= kChannels)
+             at >= 0 && DeviceRecording::silentFrame(out, at / kChannels); at -= kChannels)
             ++silentTail;
         return silentTail >= period && silentTail * kChannels < qsizetype(out.size());
     }));
     qsizetype first = -1;
     qsizetype last = -1;
     for (std::size_t at = 0; at + kChannels <= out.size(); at += kChannels) {
-        if (silentFrame(&out[at]))
+        if (DeviceRecording::silentFrame(out, qsizetype(at) / kChannels))
             continue;
         QCOMPARE(out[at], out[at + 1]);
         if (first < 0)

@@ -94,11 +94,8 @@ qsizetype DeviceRecording::find(const Frames &out, const Frames &part, qsizetype
     const qsizetype partFrames = qsizetype(part.size()) / kChannels;
     if (partFrames == 0)
         return -1;
-    const std::size_t frameBytes = sizeof(float) * kChannels;
     for (qsizetype at = std::max<qsizetype>(from, 0); at + partFrames <= outFrames; ++at) {
-        const float *here = out.data() + at * kChannels;
-        if (std::memcmp(here, part.data(), frameBytes) == 0
-            && std::memcmp(here, part.data(), part.size() * sizeof(float)) == 0)
+        if (std::memcmp(out.data() + at * kChannels, part.data(), part.size() * sizeof(float)) == 0)
             return at;
     }
     return -1;

@@ -6,9 +6,6 @@
 
 #include <QFile>
 
-#include <algorithm>
-#include <cmath>
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -26,18 +23,9 @@ bool LargeWav::write(const QString &path, Container container, qint64 frames, in
     if (!fd.isOpen())
         return false;
     for (const Region &region : regions) {
-        QByteArray sound;
-        for (float sample : region.samples)
-            WavChunkWriter::append16(sound,
-                quint16(qint16(std::clamp(std::lround(sample * 32768.0f), -32768L, 32767L))));
-        const qint64 offset = dataStart + region.frame * channels * 2;
-        for (qsizetype done = 0; done < sound.size();) {
-            const ssize_t wrote = ::pwrite(fd.get(), sound.constData() + done,
-                size_t(sound.size() - done), off_t(offset + done));
-            if (wrote <= 0)
-                return false;
-            done += wrote;
-        }
+        if (!WavChunkWriter::writeAt(fd.get(), WavChunkWriter::pcm16Body(region.samples),
+                dataStart + region.frame * channels * 2))
+            return false;
     }
     return true;
 }

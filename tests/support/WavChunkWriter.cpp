@@ -3,7 +3,9 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -31,21 +33,6 @@ QByteArray padded(const QByteArray &field, int width)
     return out;
 }
 
-bool writeAt(int fd, const QByteArray &bytes, qint64 offset)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n
-            = ::pwrite(fd, bytes.constData() + done, size_t(bytes.size() - done), offset + done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
 } // namespace
 
 WavChunkWriter::WavChunkWriter(Container container)
@@ -64,6 +51,31 @@ WavChunkWriter &WavChunkWriter::sparseData(qint64 size)
 {
     m_parts.push_back(Part { "data", QByteArray(), std::nullopt, size });
     return *this;
+}
+
+bool WavChunkWriter::writeAt(int fd, const QByteArray &bytes, qint64 offset)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n
+            = ::pwrite(fd, bytes.constData() + done, size_t(bytes.size() - done), offset + done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+QByteArray WavChunkWriter::pcm16Body(const std::vector<float> &samples)
+{
+    QByteArray body;
+    body.reserve(qsizetype(samples.size()) * 2);
+    for (const float sample : samples)
+        append16(
+            body, quint16(qint16(std::clamp(std::lround(sample * 32768.0f), -32768L, 32767L))));
+    return body;
 }
 
 void WavChunkWriter::append16(QByteArray &bytes, quint16 value)

@@ -52,6 +52,12 @@ public:
     /// A `cue ` body with one point for each sample offset of @p frames.
     static QByteArray cueBody(const std::vector<quint32> &frames);
 
+    /// 16-bit little-endian samples of @p samples (full scale 1.0), clamped as a
+    /// recorder clips.
+    static QByteArray pcm16Body(const std::vector<float> &samples);
+    /// Writes all of @p bytes at @p offset of @p fd with pwrite(); false on failure.
+    static bool writeAt(int fd, const QByteArray &bytes, qint64 offset);
+
     static void append16(QByteArray &bytes, quint16 value);
     static void append32(QByteArray &bytes, quint32 value);
     static void append64(QByteArray &bytes, quint64 value);
