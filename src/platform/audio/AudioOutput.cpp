@@ -19,7 +19,6 @@
 #include <cstring>
 #include <utility>
 
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 namespace {
@@ -310,15 +309,11 @@ void AudioOutput::retireDecoder()
 
 void AudioOutput::watchForEndedPlays()
 {
-    if (!m_endedFd.isOpen()) {
-        m_endedFd = UniqueFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-        if (!m_endedFd.isOpen())
-            throw EMCIDeviceError(
-                QStringLiteral("No sound device: %1").arg(systemErrorText(errno)));
-    }
+    if (!m_ended.open())
+        throw EMCIDeviceError(QStringLiteral("No sound device: %1").arg(systemErrorText(errno)));
     if (!m_endedNotifier && QCoreApplication::instance()) {
         m_endedNotifier = new QSocketNotifier(
-            m_endedFd.get(), QSocketNotifier::Read, QCoreApplication::instance());
+            m_ended.descriptor(), QSocketNotifier::Read, QCoreApplication::instance());
         QObject::connect(m_endedNotifier.data(), &QSocketNotifier::activated,
             m_endedNotifier.data(), [this] { postEndedPlays(); });
     }
@@ -326,9 +321,8 @@ void AudioOutput::watchForEndedPlays()
 
 void AudioOutput::postEndedPlays()
 {
-    std::uint64_t count = 0;
-    if (::read(m_endedFd.get(), &count, sizeof count) < 0)
-        return; // nothing new: another wake-up read it already
+    if (m_ended.take() == 0)
+        return; // nothing new: another wake-up took it already
     std::vector<std::shared_ptr<AudioSource>> sources;
     {
         MutexLocker lock(m_sourcesMutex);
@@ -420,11 +414,8 @@ void AudioOutput::mix(float *out, std::size_t frames)
             std::chrono::steady_clock::now().time_since_epoch().count(), std::memory_order_relaxed);
     if (wants.decoding)
         wakeDecoder();
-    if (wants.notice) {
-        const std::uint64_t one = 1;
-        // Cannot fail but on overflow of the counter, which a read resets long before.
-        [[maybe_unused]] const ssize_t sent = ::write(m_endedFd.get(), &one, sizeof one);
-    }
+    if (wants.notice)
+        m_ended.post();
 }
 
 void AudioOutput::applyGain(float *out, std::size_t frames, bool sounded)

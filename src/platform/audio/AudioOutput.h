@@ -3,7 +3,7 @@
 
 #include "platform/audio/DeviceAccess.h"
 #include "platform/audio/SdlHandles.h"
-#include "platform/posix/UniqueFd.h"
+#include "platform/posix/EventCounter.h"
 #include "platform/threads/Mutex.h"
 #include "platform/threads/ThreadSafety.h"
 
@@ -126,7 +126,7 @@ private:
 
     // Made on the user-interface thread before the keeper starts and before any device
     // opens, and not changed afterwards; the callback writes to it when a play has ended.
-    UniqueFd m_endedFd;
+    EventCounter m_ended;
     // User-interface thread only. Owned by the application object, so that it goes with
     // the event loop it serves.
     QPointer<QSocketNotifier> m_endedNotifier;

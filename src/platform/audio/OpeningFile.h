@@ -7,7 +7,7 @@
 #include "platform/audio/WavStream.h"
 #include "platform/errors/Exception.h"
 #include "platform/errors/SystemErrorText.h"
-#include "platform/posix/UniqueFd.h"
+#include "platform/posix/EventCounter.h"
 #include "platform/threads/Mutex.h"
 #include "platform/threads/MutexLocker.h"
 #include "platform/threads/ThreadSafety.h"
@@ -19,15 +19,11 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <cstdint>
 #include <exception>
 #include <memory>
 #include <optional>
 #include <thread>
 #include <utility>
-
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 /// One file being opened for play on a thread of its own: the header read, the format
 /// check and the first part of the sound (AudioSource::prime()), all of which block for
@@ -54,7 +50,7 @@ public:
     static std::shared_ptr<OpeningFile> start(Request request)
     {
         std::shared_ptr<OpeningFile> opening(new OpeningFile);
-        if (!opening->m_finishedFd.isOpen())
+        if (!opening->m_finishedNews.open())
             throw EMCIDeviceError(
                 QStringLiteral("No sound device: %1").arg(systemErrorText(errno)));
         std::thread([opening, request = std::move(request)]() mutable {
@@ -76,7 +72,7 @@ public:
     }
 
     /// Readable once the open has finished, for the user-interface thread's event loop.
-    int finishedFd() const { return m_finishedFd.get(); }
+    int finishedFd() const { return m_finishedNews.descriptor(); }
 
     /// The opened source, once finished; raises what the open raised (EMCIDeviceError
     /// with a reason a user can read). Null when not finished yet.
@@ -100,10 +96,7 @@ public:
     }
 
 private:
-    OpeningFile()
-        : m_finishedFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
-    {
-    }
+    OpeningFile() = default;
 
 private:
     void run(Request request) EXCLUDES(m_mutex)
@@ -131,9 +124,7 @@ private:
             m_finished = true;
         }
         m_finishedChanged.notify_all();
-        const std::uint64_t one = 1;
-        // Cannot fail: the counter is written once.
-        [[maybe_unused]] const ssize_t sent = ::write(m_finishedFd.get(), &one, sizeof one);
+        m_finishedNews.post();
         // An abandoned source goes here, and its file with it, on this thread.
     }
 
@@ -166,5 +157,5 @@ private:
     std::shared_ptr<AudioSource> m_source GUARDED_BY(m_mutex);
     std::exception_ptr m_error GUARDED_BY(m_mutex);
     // Made before the thread starts, closed with the last owner.
-    const UniqueFd m_finishedFd;
+    EventCounter m_finishedNews;
 };

@@ -4,20 +4,16 @@
 #include "platform/audio/FileFacts.h"
 #include "platform/audio/FileFactsText.h"
 #include "platform/names/NativeName.h"
-#include "platform/posix/UniqueFd.h"
+#include "platform/posix/EventCounter.h"
 #include "platform/threads/Mutex.h"
 #include "platform/threads/MutexLocker.h"
 
 #include <QSocketNotifier>
 
 #include <algorithm>
-#include <cstdint>
 #include <thread>
 #include <utility>
 #include <vector>
-
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 /// What the reading threads share with the user-interface thread. Each thread holds it
 /// too, so that one stuck on a hung file may outlive the cache.
@@ -25,7 +21,7 @@ struct FileFactsCache::Shared {
     Mutex mutex;
     std::vector<Result> done GUARDED_BY(mutex);
     /// Written by a thread when it has put a result in done; made before any starts.
-    UniqueFd news;
+    EventCounter news;
 };
 
 FileFactsCache::FileFactsCache(QObject *parent)
@@ -33,9 +29,8 @@ FileFactsCache::FileFactsCache(QObject *parent)
     , m_shared(std::make_shared<Shared>())
 {
     m_clock.start();
-    m_shared->news = UniqueFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-    if (m_shared->news.isOpen()) {
-        m_news = new QSocketNotifier(m_shared->news.get(), QSocketNotifier::Read, this);
+    if (m_shared->news.open()) {
+        m_news = new QSocketNotifier(m_shared->news.descriptor(), QSocketNotifier::Read, this);
         connect(m_news, &QSocketNotifier::activated, this, &FileFactsCache::takeResults);
     }
 }
@@ -92,16 +87,14 @@ void FileFactsCache::startWaiting()
                 MutexLocker lock(shared->mutex);
                 shared->done.push_back(std::move(result));
             }
-            const std::uint64_t one = 1;
-            (void)::write(shared->news.get(), &one, sizeof one);
+            shared->news.post();
         }).detach();
     }
 }
 
 void FileFactsCache::takeResults()
 {
-    std::uint64_t count = 0;
-    (void)::read(m_shared->news.get(), &count, sizeof count);
+    m_shared->news.take();
     std::vector<Result> done;
     {
         MutexLocker lock(m_shared->mutex);

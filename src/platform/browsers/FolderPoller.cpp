@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/browsers/FolderPoller.h"
 
-#include "platform/posix/UniqueFd.h"
+#include "platform/posix/EventCounter.h"
 #include "platform/threads/Mutex.h"
 #include "platform/threads/MutexLocker.h"
 
@@ -9,11 +9,7 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <cstdint>
 #include <thread>
-
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 /// What the poller's thread shares with the user-interface thread. The thread holds it too,
 /// so that it may outlive the poller while a look at a hung folder has not come back.
@@ -23,16 +19,15 @@ struct FolderPoller::Shared {
     std::map<QByteArray, FileStamp> folders GUARDED_BY(mutex); // with the stamp last seen
     bool quit GUARDED_BY(mutex) = false;
     /// Written by the thread once per round that saw a change; made before it starts.
-    UniqueFd news;
+    EventCounter news;
 };
 
 FolderPoller::FolderPoller(QObject *parent)
     : QObject(parent)
     , m_shared(std::make_shared<Shared>())
 {
-    m_shared->news = UniqueFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-    if (m_shared->news.isOpen()) {
-        m_news = new QSocketNotifier(m_shared->news.get(), QSocketNotifier::Read, this);
+    if (m_shared->news.open()) {
+        m_news = new QSocketNotifier(m_shared->news.descriptor(), QSocketNotifier::Read, this);
         connect(m_news, &QSocketNotifier::activated, this, &FolderPoller::takeNews);
     }
 }
@@ -95,15 +90,13 @@ void FolderPoller::run(const std::shared_ptr<Shared> &shared)
             }
         }
         if (changed) {
-            const std::uint64_t one = 1;
-            (void)::write(shared->news.get(), &one, sizeof one);
+            shared->news.post();
         }
     }
 }
 
 void FolderPoller::takeNews()
 {
-    std::uint64_t count = 0;
-    (void)::read(m_shared->news.get(), &count, sizeof count);
+    m_shared->news.take();
     Q_EMIT changed();
 }
