@@ -5,15 +5,12 @@
 // loop the whole file. The cue marks come as the file gives them.
 #include "platform/audio/MediaPlayer.h"
 #include "support/DeviceRecording.h"
-#include "support/TestEnvironment.h"
+#include "support/PlayerRecordingFixture.h"
 #include "support/WavChunkWriter.h"
 #include "support/WavFixture.h"
 
-#include <QDir>
 #include <QSignalSpy>
 #include <QTest>
-
-#include <memory>
 
 namespace {
 
@@ -42,7 +39,7 @@ QByteArray wavWith(qint64 frames, const std::vector<WavChunkWriter::Loop> &loops
 
 } // namespace
 
-class TestLoopPoints : public QObject {
+class TestLoopPoints : public PlayerRecordingFixture {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -62,31 +59,24 @@ private:
     /// recorded.
     DeviceRecording::Frames play(const QString &path, bool looping, quint32 passes);
 
-    std::unique_ptr<DeviceRecording> m_recording;
-    std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<TMediaPlayer> m_player;
     // Where each later pass stood when its PassEnded came, within the file.
     QList<qint64> m_positionsAtPassEnds;
 };
 
 void TestLoopPoints::initTestCase()
 {
-    m_recording = std::make_unique<DeviceRecording>();
-    QVERIFY(m_recording->hasExpectedFormat());
+    QVERIFY(startRecording());
 }
 
 void TestLoopPoints::init()
 {
-    m_env = std::make_unique<TestEnvironment>();
-    m_player = std::make_unique<TMediaPlayer>();
+    createPlayer();
     m_positionsAtPassEnds.clear();
-    m_recording->mark();
 }
 
 void TestLoopPoints::cleanup()
 {
-    m_player.reset();
-    m_env.reset();
+    tearDownPlayer();
 }
 
 DeviceRecording::Frames TestLoopPoints::play(const QString &path, bool looping, quint32 passes)
@@ -146,9 +136,8 @@ void TestLoopPoints::loopingPlaysTheHeadThenTheLoop()
     // silence around it all.
     const qsizetype found = DeviceRecording::find(out, expected);
     QCOMPARE(found, DeviceRecording::firstSound(out));
-    for (qsizetype at = found + qsizetype(expected.size()) / kChannels;
-         at < qsizetype(out.size()) / kChannels; ++at)
-        QVERIFY(DeviceRecording::silentFrame(out, at));
+    QCOMPARE(DeviceRecording::firstSound(out, found + qsizetype(expected.size()) / kChannels),
+        qsizetype(-1));
     // The position runs within the loop once it has wrapped.
     for (const qint64 position : std::as_const(m_positionsAtPassEnds))
         QVERIFY2(position >= start && position <= end + 1, qPrintable(QString::number(position)));
@@ -180,9 +169,8 @@ void TestLoopPoints::wholeFilePlays()
         expected.insert(expected.end(), file.begin(), file.end());
     const qsizetype found = DeviceRecording::find(out, expected);
     QCOMPARE(found, DeviceRecording::firstSound(out));
-    for (qsizetype at = found + qsizetype(expected.size()) / kChannels;
-         at < qsizetype(out.size()) / kChannels; ++at)
-        QVERIFY(DeviceRecording::silentFrame(out, at));
+    QCOMPARE(DeviceRecording::firstSound(out, found + qsizetype(expected.size()) / kChannels),
+        qsizetype(-1));
 }
 
 void TestLoopPoints::cueFramesAreTheFilesMarks_data()

@@ -5,17 +5,13 @@
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/MediaPlayer.h"
 #include "support/DeviceRecording.h"
-#include "support/TestEnvironment.h"
+#include "support/PlayerRecordingFixture.h"
 #include "support/WavFixture.h"
 
-#include <QDir>
 #include <QSignalSpy>
 #include <QTest>
 
-#include <sndfile.h>
-
 #include <cmath>
-#include <memory>
 
 namespace {
 
@@ -35,7 +31,7 @@ bool scaled(float out, float in, double gain)
 
 } // namespace
 
-class TestPlaybackLevel : public QObject {
+class TestPlaybackLevel : public PlayerRecordingFixture {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -47,40 +43,23 @@ private Q_SLOTS:
     void levelScalesEverySample();
     void changeDuringAPlayIsRampedAtOnce_data();
     void changeDuringAPlayIsRampedAtOnce();
-
-private:
-    QString makeWav(const QString &name, int frames);
-
-    std::unique_ptr<DeviceRecording> m_recording;
-    std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<TMediaPlayer> m_player;
 };
 
 void TestPlaybackLevel::initTestCase()
 {
-    m_recording = std::make_unique<DeviceRecording>();
-    QVERIFY(m_recording->hasExpectedFormat());
+    QVERIFY(startRecording());
 }
 
 void TestPlaybackLevel::init()
 {
-    m_env = std::make_unique<TestEnvironment>();
-    m_player = std::make_unique<TMediaPlayer>();
-    m_recording->mark();
+    createPlayer();
 }
 
 void TestPlaybackLevel::cleanup()
 {
-    m_player.reset();
-    m_env.reset();
+    tearDownPlayer();
     // Process-wide, as the device is.
     TMediaPlayer::setLevel(0);
-}
-
-QString TestPlaybackLevel::makeWav(const QString &name, int frames)
-{
-    return WavFixture::writeSignal(QDir(m_env->path()).filePath(name),
-        SF_FORMAT_WAV | SF_FORMAT_PCM_16, kChannels, DeviceRecording::kRate, frames);
 }
 
 void TestPlaybackLevel::levelScalesEverySample_data()
@@ -103,7 +82,7 @@ void TestPlaybackLevel::levelScalesEverySample()
     TMediaPlayer::setLevel(-20);
     TMediaPlayer::setLevel(asked);
     QCOMPARE(TMediaPlayer::Level(), level);
-    const QString path = makeWav(QStringLiteral("level.wav"), 4410);
+    const QString path = writeSignal(QStringLiteral("level.wav"), 4410);
     const DeviceRecording::Frames file = WavFixture::read(path);
     QSignalSpy notices(m_player.get(), &TMediaPlayer::Notify);
     m_player->setFileName(path);
@@ -126,9 +105,8 @@ void TestPlaybackLevel::levelScalesEverySample()
     if (level == 0) // untouched, bit for bit
         QCOMPARE(DeviceRecording::find(out, file), start);
     // And nothing after the file's last frame.
-    for (qsizetype at = start + qsizetype(file.size()) / kChannels;
-         at < qsizetype(out.size()) / kChannels; ++at)
-        QVERIFY(DeviceRecording::silentFrame(out, at));
+    QCOMPARE(DeviceRecording::firstSound(out, start + qsizetype(file.size()) / kChannels),
+        qsizetype(-1));
 }
 
 void TestPlaybackLevel::changeDuringAPlayIsRampedAtOnce_data()
@@ -146,7 +124,7 @@ void TestPlaybackLevel::changeDuringAPlayIsRampedAtOnce()
     QFETCH(int, from);
     QFETCH(int, to);
     const int frames = DeviceRecording::kRate; // a second
-    const QString path = makeWav(QStringLiteral("change.wav"), frames);
+    const QString path = writeSignal(QStringLiteral("change.wav"), frames);
     const DeviceRecording::Frames file = WavFixture::read(path);
     TMediaPlayer::setLevel(from);
     QSignalSpy notices(m_player.get(), &TMediaPlayer::Notify);

@@ -8,15 +8,12 @@
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/MediaPlayer.h"
 #include "support/DeviceRecording.h"
-#include "support/TestEnvironment.h"
+#include "support/PlayerRecordingFixture.h"
 #include "support/WavFixture.h"
 
-#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
-
-#include <sndfile.h>
 
 #include <algorithm>
 #include <atomic>
@@ -81,7 +78,7 @@ private:
 
 } // namespace
 
-class TestPlaybackOutput : public QObject {
+class TestPlaybackOutput : public PlayerRecordingFixture {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -98,7 +95,6 @@ private Q_SLOTS:
     void fileInAnotherFormatIsConverted();
 
 private:
-    QString makeWav(const QString &name, int frames, int channels = kChannels, int rate = kRate);
     /// The frames the device has written since init().
     Frames recorded() const { return m_recording->recorded(); }
     /// The frames written since init(), once they hold @p count complete copies of
@@ -108,10 +104,6 @@ private:
     static QList<qsizetype> passes(const Frames &out, const Frames &file);
     /// How many times the file's first frame appears in @p out.
     static int starts(const Frames &out, const Frames &file);
-
-    std::unique_ptr<DeviceRecording> m_recording;
-    std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<TMediaPlayer> m_player;
 };
 
 void TestPlaybackOutput::initTestCase()
@@ -126,21 +118,12 @@ void TestPlaybackOutput::initTestCase()
 
 void TestPlaybackOutput::init()
 {
-    m_env = std::make_unique<TestEnvironment>();
-    m_player = std::make_unique<TMediaPlayer>();
-    m_recording->mark();
+    createPlayer();
 }
 
 void TestPlaybackOutput::cleanup()
 {
-    m_player.reset();
-    m_env.reset();
-}
-
-QString TestPlaybackOutput::makeWav(const QString &name, int frames, int channels, int rate)
-{
-    return WavFixture::writeSignal(QDir(m_env->path()).filePath(name),
-        SF_FORMAT_WAV | SF_FORMAT_PCM_16, channels, rate, frames);
+    tearDownPlayer();
 }
 
 Frames TestPlaybackOutput::recordedWith(const Frames &file, int count) const
@@ -179,7 +162,7 @@ int TestPlaybackOutput::starts(const Frames &out, const Frames &file)
 
 void TestPlaybackOutput::playSendsTheFileOnce()
 {
-    const QString path = makeWav(QStringLiteral("once.wav"), 6615);
+    const QString path = writeSignal(QStringLiteral("once.wav"), 6615);
     const Frames file = WavFixture::read(path);
     QSignalSpy notices(m_player.get(), &TMediaPlayer::Notify);
     m_player->setFileName(path);
@@ -201,7 +184,7 @@ void TestPlaybackOutput::loopSendsItAgainWithAShortGap()
     // What MediaPlayer1Notify does in loop mode, six passes over.
     const int frames = 2205;
     const int count = 6;
-    const QString path = makeWav(QStringLiteral("loop.wav"), frames);
+    const QString path = writeSignal(QStringLiteral("loop.wav"), frames);
     const Frames file = WavFixture::read(path);
     int notices = 0;
     connect(m_player.get(), &TMediaPlayer::Notify, this, [&] {
@@ -262,7 +245,7 @@ void TestPlaybackOutput::loopIsSampleExact()
         QSKIP("too slow under a sanitizer to keep ahead of the device");
 #endif
     const quint32 wanted = frames < 300 ? 600 : 6;
-    const QString path = makeWav(QStringLiteral("seam.wav"), frames);
+    const QString path = writeSignal(QStringLiteral("seam.wav"), frames);
     const Frames file = WavFixture::read(path);
     QCOMPARE(qsizetype(file.size()), qsizetype(frames) * kChannels);
     auto load = std::make_unique<BusyThreads>(busyThreads);
@@ -306,7 +289,7 @@ void TestPlaybackOutput::loopCutToNothingStops()
 {
     // A looping file cut to nothing while it plays ends after what was read, rather than
     // starting again and ending at once for ever.
-    const QString path = makeWav(QStringLiteral("cut.wav"), 4410);
+    const QString path = writeSignal(QStringLiteral("cut.wav"), 4410);
     QSignalSpy notices(m_player.get(), &TMediaPlayer::Notify);
     int restarts = 0;
     // What MediaPlayer1Notify does in loop mode.
@@ -340,7 +323,7 @@ void TestPlaybackOutput::stopThenPlayGoesOnWhereItStopped()
     // The stop discards what was decoded ahead and not played: the play after it must
     // neither skip nor repeat a frame.
     const int frames = 13230;
-    const QString path = makeWav(QStringLiteral("resume.wav"), frames);
+    const QString path = writeSignal(QStringLiteral("resume.wav"), frames);
     const Frames file = WavFixture::read(path);
     QSignalSpy notices(m_player.get(), &TMediaPlayer::Notify);
     m_player->setFileName(path);
@@ -371,7 +354,7 @@ void TestPlaybackOutput::fileInAnotherFormatIsConverted()
     // sides, and the play still ends with its notice at the length.
     const int frames = 2205;
     QSignalSpy notices(m_player.get(), &TMediaPlayer::Notify);
-    m_player->setFileName(makeWav(QStringLiteral("mono.wav"), frames, 1, 22050));
+    m_player->setFileName(writeSignal(QStringLiteral("mono.wav"), frames, 1, 22050));
     m_player->Open();
     m_player->Play();
     QVERIFY(notices.wait(kNoticeTimeoutMs));

@@ -6,7 +6,7 @@
 #include "platform/audio/MediaPlayer.h"
 #include "support/DeviceRecording.h"
 #include "support/LargeWav.h"
-#include "support/TestEnvironment.h"
+#include "support/PlayerRecordingFixture.h"
 #include "support/WavFixture.h"
 
 #include <QDir>
@@ -16,7 +16,6 @@
 #include <sndfile.h>
 
 #include <cmath>
-#include <memory>
 
 namespace {
 
@@ -30,7 +29,7 @@ enum class Kind { Pcm16Wav, FloatW64, Rf64PastFourGiB, W64PastFourGiB };
 
 Q_DECLARE_METATYPE(Kind)
 
-class TestSeek : public QObject {
+class TestSeek : public PlayerRecordingFixture {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -47,29 +46,21 @@ private:
     /// Writes a file of @p kind; @p sought and @p after are set to the frame a seek goes to
     /// and the file's samples from there to its end.
     QString makeFile(Kind kind, qint64 *sought, DeviceRecording::Frames *after);
-
-    std::unique_ptr<DeviceRecording> m_recording;
-    std::unique_ptr<TestEnvironment> m_env;
-    std::unique_ptr<TMediaPlayer> m_player;
 };
 
 void TestSeek::initTestCase()
 {
-    m_recording = std::make_unique<DeviceRecording>();
-    QVERIFY(m_recording->hasExpectedFormat());
+    QVERIFY(startRecording());
 }
 
 void TestSeek::init()
 {
-    m_env = std::make_unique<TestEnvironment>();
-    m_player = std::make_unique<TMediaPlayer>();
-    m_recording->mark();
+    createPlayer();
 }
 
 void TestSeek::cleanup()
 {
-    m_player.reset();
-    m_env.reset();
+    tearDownPlayer();
 }
 
 QString TestSeek::makeFile(Kind kind, qint64 *sought, DeviceRecording::Frames *after)
@@ -181,8 +172,7 @@ void TestSeek::goesOnFromTheFrameSought()
         }
     }
     const qsizetype end = found + qsizetype(exact.size()) / kChannels;
-    for (qsizetype at = end; at < qsizetype(out.size()) / kChannels; ++at)
-        QVERIFY2(DeviceRecording::silentFrame(out, at), qPrintable(QString::number(at - end)));
+    QCOMPARE(DeviceRecording::firstSound(out, end), qsizetype(-1));
 }
 
 void TestSeek::nothingPlayingNothingMoves_data()
@@ -196,9 +186,7 @@ void TestSeek::nothingPlayingNothingMoves_data()
 void TestSeek::nothingPlayingNothingMoves()
 {
     QFETCH(QString, state);
-    const QString path
-        = WavFixture::writeSignal(QDir(m_env->path()).filePath(QStringLiteral("still.wav")),
-            SF_FORMAT_WAV | SF_FORMAT_PCM_16, kChannels, kRate, 4410);
+    const QString path = writeSignal(QStringLiteral("still.wav"), 4410);
     QSignalSpy notices(m_player.get(), &TMediaPlayer::Notify);
     if (state != QLatin1String("closed")) {
         m_player->setFileName(path);

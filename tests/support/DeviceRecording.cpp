@@ -78,10 +78,10 @@ DeviceRecording::Frames DeviceRecording::settled() const
     return out;
 }
 
-qsizetype DeviceRecording::firstSound(const Frames &out)
+qsizetype DeviceRecording::firstSound(const Frames &out, qsizetype from)
 {
     const qsizetype frames = qsizetype(out.size()) / kChannels;
-    for (qsizetype at = 0; at < frames; ++at) {
+    for (qsizetype at = std::max<qsizetype>(from, 0); at < frames; ++at) {
         if (!silentFrame(out, at))
             return at;
     }

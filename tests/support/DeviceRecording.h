@@ -38,8 +38,8 @@ public:
     /// is when that does not come within the timeout.
     Frames settled() const;
 
-    /// The first frame of @p out that is not silent, or -1.
-    static qsizetype firstSound(const Frames &out);
+    /// The first frame of @p out at or after @p from that is not silent, or -1.
+    static qsizetype firstSound(const Frames &out, qsizetype from = 0);
     /// Where @p part (interleaved frames) first appears in @p out at or after @p from, in
     /// frames, compared bit for bit; -1 when nowhere.
     static qsizetype find(const Frames &out, const Frames &part, qsizetype from = 0);
