@@ -569,7 +569,7 @@ void TestFaultInjection::longTransferCancelled()
     bool heldMeanwhile = false;
     bool paintedMeanwhile = false;
     QString shownName;
-    answerer.answer([&](QWidget *modal) {
+    answerer.answerProgress([&](QWidget *modal) {
         heldMeanwhile = faultinject_holding() != 0;
         const int painted = paints.count();
         form.update();

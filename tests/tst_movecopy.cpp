@@ -366,8 +366,7 @@ void TestMoveCopy::copyToFolder_data()
 }
 
 // The copy is byte for byte, replaces a file of that name once the user agrees, and
-// leaves the list as it was; the folder last entered stays the current one. A short copy
-// shows no progress window.
+// leaves the list as it was; the folder last entered stays the current one.
 void TestMoveCopy::copyToFolder()
 {
     QFETCH(qint64, size);

@@ -18,7 +18,12 @@ ModalAnswerer::ModalAnswerer()
 
 void ModalAnswerer::answer(Answer answer)
 {
-    m_answers.append(std::move(answer));
+    m_answers.append({ std::move(answer), false });
+}
+
+void ModalAnswerer::answerProgress(Answer answer)
+{
+    m_answers.append({ std::move(answer), true });
 }
 
 void ModalAnswerer::answerKey(int key)
@@ -60,6 +65,8 @@ void ModalAnswerer::poll()
         return;
     if (modal == m_lastAnswered)
         return; // still closing after the last answer
+    if (modal->inherits("TProgressForm") && !m_answers.first().forProgress)
+        return; // it closes when the work ends
     Seen seen { QString::fromLatin1(modal->metaObject()->className()), modal->windowTitle(), {} };
     if (auto *box = qobject_cast<QMessageBox *>(modal))
         seen.text = box->text();
@@ -68,7 +75,7 @@ void ModalAnswerer::poll()
     m_seen.append(seen);
     m_lastAnswered = modal;
     QPointer<QWidget> guard(modal);
-    Answer next = m_answers.takeFirst();
+    Answer next = m_answers.takeFirst().answer;
     // Answer from a fresh event so the modal loop that opened the window is running.
     QTimer::singleShot(0, this, [this, guard, next] {
         if (guard)

@@ -12,6 +12,9 @@ class QWidget;
 
 /// Answers the modal windows a test provokes, one after the other, and records what
 /// each one showed. Without it a modal dialog nobody answers would hang the test.
+/// A file command's progress window is left to close by itself, and not recorded, unless
+/// the answer next in line was queued for it: it comes up whenever the work outlasts a
+/// moment, which a busy disk decides, not the test.
 class ModalAnswerer : public QObject {
     Q_OBJECT
 public:
@@ -32,6 +35,8 @@ public:
     void answerButton(const QString &text);
     /// Queues closing the window by its close box.
     void answerClose();
+    /// Queues an answer for the next modal window, a progress window included.
+    void answerProgress(Answer answer);
 
     const QList<Seen> &seen() const { return m_seen; }
     int pending() const { return int(m_answers.size()); }
@@ -40,10 +45,15 @@ public:
     bool waitAllAnswered(int timeoutMs = 5000);
 
 private:
+    struct Queued {
+        Answer answer;
+        bool forProgress = false;
+    };
+
     void poll();
 
     QTimer m_timer;
-    QList<Answer> m_answers;
+    QList<Queued> m_answers;
     QList<Seen> m_seen;
     QWidget *m_lastAnswered = nullptr;
 };
