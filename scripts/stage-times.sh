@@ -9,6 +9,7 @@ if [ -z "${TUNEWREN_STAGE_LOG:-}" ]; then
   TUNEWREN_STAGE_LOG=$(mktemp)
   export TUNEWREN_STAGE_LOG
   tunewren_stages_started=$SECONDS
+  tunewren_stages_epoch=$(date +%s)
   tunewren_stages_owner=$BASHPID
   tunewren_print_stages() {
     local status=$?
@@ -19,6 +20,13 @@ if [ -z "${TUNEWREN_STAGE_LOG:-}" ]; then
     for pid in "${tunewren_background[@]}"; do
       kill "$pid" 2>/dev/null || true
     done
+    # The logs of suites run since this script began, newest last.
+    if [ "$status" -ne 0 ]; then
+      local logs
+      mapfile -t logs < <(find "$PWD" -maxdepth 4 -path '*/Testing/Temporary/LastTest*.log' \
+        -newermt "@$tunewren_stages_epoch" -printf '%T@ %p\n' 2>/dev/null | sort -n | cut -d' ' -f2-)
+      [ ${#logs[@]} -gt 0 ] && "$(dirname "${BASH_SOURCE[0]}")/failure-digest.sh" "${logs[@]}"
+    fi
     echo "---- stage times ($(basename "$0"), exit $status) ----"
     cat "$TUNEWREN_STAGE_LOG"
     printf '%-32s %5d s\n' "all" "$((SECONDS - tunewren_stages_started))"
