@@ -131,8 +131,10 @@ done
 kill "$pid"
 exit 1
 EOF
+# -noreset: the look's xwininfo may be the server's last client before the program has
+# connected, and a server that resets as it leaves drops a client connecting meanwhile.
 "${run_env[@]}" xvfb-run --auto-servernum \
-  --server-args="-screen 0 1024x768x24" bash "$scratch/look.sh" "$program" >"$scratch/x.log" 2>&1 ||
+  --server-args="-screen 0 1024x768x24 -noreset" bash "$scratch/look.sh" "$program" >"$scratch/x.log" 2>&1 ||
   { cat "$scratch/x.log" >&2; fail "the main window did not appear"; }
 echo "X display: main window seen: $(sed -n 's/^ *//p' "$scratch/x.log" | head -1)"
 echo "test-package: passed in $((SECONDS - start)) s"

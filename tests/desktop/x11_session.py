@@ -77,10 +77,13 @@ def program_environment(display, runtime, config):
     return environment
 
 
-def wait_for(what, probe, seconds=60):
-    """Polls probe() until it gives something; the program needs a moment to come up."""
+def wait_for(what, probe, seconds=60, process=None):
+    """Polls probe() until it gives something; the program needs a moment to come up. When
+    @process, which should give it, has ended, fails at once."""
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
+        if process is not None and process.poll() is not None:
+            fail("the program ended with %d before %s came" % (process.returncode, what))
         found = probe()
         if found:
             return found
@@ -155,7 +158,11 @@ class Session:
         a server of the check before has just let go of. A server that named its display
         and then let nobody in has been seen once in CI: its output and the sockets' state
         are printed, and another server is tried, so that a failing X server is told apart
-        from a failing program."""
+        from a failing program.
+        -noreset: by default an X server resets when its last client leaves, and drops a
+        client that connected during the reset before its setup was answered. The probe
+        below is such a last client, and the program connects just after it: on a busy
+        machine it was dropped ("could not connect to display")."""
         require("xdpyinfo")
         for attempt in range(1, 4):
             display = ":%d" % random.randrange(100, 10000)
@@ -163,7 +170,7 @@ class Session:
             read_end, write_end = os.pipe()
             with open(log_path, "wb") as log:
                 server = self.start(["Xvfb", display, "-displayfd", str(write_end), "-screen",
-                                     "0", "1280x800x24", "-nolisten", "tcp", "-ac"],
+                                     "0", "1280x800x24", "-nolisten", "tcp", "-ac", "-noreset"],
                                     pass_fds=[write_end], stdout=log, stderr=subprocess.STDOUT)
             os.close(write_end)
             with os.fdopen(read_end) as ready:
@@ -288,10 +295,10 @@ def check_accessibility(session, program):
     os.mkdir(music)
     for name in ("a.wav", "b.wav"):
         write_wav(os.path.join(music, name))
-    session.start_program(program, display, os.path.join(music, "b.wav"))
+    started = session.start_program(program, display, os.path.join(music, "b.wav"))
 
     application = wait_for("the program on the accessibility bus",
-                           lambda: tunewren_application(pyatspi))
+                           lambda: tunewren_application(pyatspi), process=started)
     frame = wait_for("the main window", lambda: find(application, "Tunewren", {pyatspi.ROLE_FRAME}))
 
     problems = []
@@ -341,14 +348,14 @@ def check_wm_class(session, program, desktop_entry):
     if len(startup) != 1:
         return ["the desktop entry has %d StartupWMClass lines" % len(startup)]
     display = session.start_x_server()
-    session.start_program(program, display, session.scratch)
+    started = session.start_program(program, display, session.scratch)
 
     def wm_class():
         shown = subprocess.run(["xprop", "-display", display, "-name", "Tunewren", "WM_CLASS"],
                                capture_output=True, text=True)
         return shown.stdout if shown.returncode == 0 and "=" in shown.stdout else None
 
-    line = wait_for("the main window's WM_CLASS", wm_class)
+    line = wait_for("the main window's WM_CLASS", wm_class, process=started)
     names = [part.strip().strip('"') for part in line.split("=", 1)[1].split(",")]
     if len(names) != 2 or names[1] != startup[0]:
         return ["WM_CLASS is %r; StartupWMClass is %r" % (names, startup[0])]
