@@ -97,8 +97,6 @@ class Pointer:
         """The visible window with this title, shown by the process @owner: its id,
         top-left corner and size."""
         def geometry():
-            if owner.poll() is not None:
-                fail("the program ended with %d before it showed %s" % (owner.returncode, title))
             found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
                                     "^%s$" % title], env=self.environment,
                                    capture_output=True, text=True)
@@ -108,7 +106,7 @@ class Pointer:
             shown = self.run("getwindowgeometry", "--shell", ids[0])
             values = dict(line.split("=", 1) for line in shown.split())
             return Window(*(int(values[k]) for k in ("WINDOW", "X", "Y", "WIDTH", "HEIGHT")))
-        return wait_for("the window " + title, geometry)
+        return wait_for("the window " + title, geometry, process=owner)
 
 
 def environment_for(session, display):

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/ModalAnswerer.h"
 
+#include "commands/ProgressForm.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
@@ -65,7 +67,7 @@ void ModalAnswerer::poll()
         return;
     if (modal == m_lastAnswered)
         return; // still closing after the last answer
-    if (modal->inherits("TProgressForm") && !m_answers.first().forProgress)
+    if (qobject_cast<TProgressForm *>(modal) && !m_answers.first().forProgress)
         return; // it closes when the work ends
     Seen seen { QString::fromLatin1(modal->metaObject()->className()), modal->windowTitle(), {} };
     if (auto *box = qobject_cast<QMessageBox *>(modal))
