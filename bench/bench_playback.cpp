@@ -20,9 +20,9 @@
 // The sound driver is SDL's: the script picks dummy or disk through SDL_AUDIODRIVER.
 
 #include "ProcessCpu.h"
-#include "platform/audio/AudioOutput.h"
-#include "platform/audio/MediaPlayer.h"
-#include "platform/audio/WaveformScan.h"
+#include "platform/audio/analysis/WaveformScan.h"
+#include "platform/audio/player/AudioOutput.h"
+#include "platform/audio/player/MediaPlayer.h"
 #include "platform/errors/Exception.h"
 
 #include <QCoreApplication>

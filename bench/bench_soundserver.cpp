@@ -17,8 +17,8 @@
 // callback switches from silence to the tone on a flag.
 
 #include "ProcessCpu.h"
-#include "platform/audio/AudioOutput.h"
-#include "platform/audio/MediaPlayer.h"
+#include "platform/audio/player/AudioOutput.h"
+#include "platform/audio/player/MediaPlayer.h"
 #include "platform/errors/Exception.h"
 
 #include <QCoreApplication>

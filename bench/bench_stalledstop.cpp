@@ -6,7 +6,7 @@
 //
 //   bench_stalledstop ROUNDS
 #include "app/mainform/MainForm.h"
-#include "platform/audio/MediaPlayer.h"
+#include "platform/audio/player/MediaPlayer.h"
 #include "platform/browsers/FileListBox.h"
 #include "platform/forms/Application.h"
 #include "support/StallingMount.h"

@@ -9,7 +9,7 @@
 // The scan runs at the idle priority the program gives it, so on a busy machine its time
 // waits for the processor; its CPU seconds tell its own cost apart.
 #include "ProcessCpu.h"
-#include "platform/audio/WaveformScan.h"
+#include "platform/audio/analysis/WaveformScan.h"
 
 #include "support/LargeWav.h"
 

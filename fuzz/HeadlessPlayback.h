@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/audio/AudioOutput.h"
-#include "platform/audio/AudioSource.h"
-#include "platform/audio/DeviceLock.h"
-#include "platform/audio/WavStream.h"
+#include "platform/audio/player/AudioOutput.h"
+#include "platform/audio/player/AudioSource.h"
+#include "platform/audio/player/DeviceLock.h"
+#include "platform/audio/wav/WavStream.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 // The ring between the decoder and the audio callback: what it takes and gives at each fill
 // level, where it wraps, what clear() leaves, and a long run with its two sides on two
 // threads, where ThreadSanitizer watches the hand-over of every frame.
-#include "platform/audio/AudioRing.h"
+#include "platform/audio/player/AudioRing.h"
 
 #include <QList>
 #include <QString>

@@ -4,7 +4,7 @@
 // checked where the player is tested; here, what the window asks of it.
 #include "app/PlaybackLevel.h"
 #include "app/mainform/MainForm.h"
-#include "platform/audio/MediaPlayer.h"
+#include "platform/audio/player/MediaPlayer.h"
 #include "platform/browsers/DirectoryListBox.h"
 #include "platform/browsers/DriveComboBox.h"
 #include "platform/browsers/FileListBox.h"

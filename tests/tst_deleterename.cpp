@@ -4,7 +4,7 @@
 // and playback halted before any dialog.
 #include "app/mainform/MainForm.h"
 #include "commands/Rename.h"
-#include "platform/audio/MediaPlayer.h"
+#include "platform/audio/player/MediaPlayer.h"
 #include "platform/browsers/FileListBox.h"
 #include "platform/controls/RzPanel.h"
 #include "platform/controls/RzProgressBar.h"

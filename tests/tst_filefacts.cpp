@@ -2,9 +2,9 @@
 // The facts the file list shows when the pointer rests on a file: their text for every
 // kind of file, the refusal in the player's own words, the cache that reads them off the
 // user-interface thread, and the tooltip and accessible description of the row.
-#include "platform/audio/FileFacts.h"
-#include "platform/audio/FileFactsText.h"
-#include "platform/audio/WavStream.h"
+#include "platform/audio/analysis/FileFacts.h"
+#include "platform/audio/analysis/FileFactsText.h"
+#include "platform/audio/wav/WavStream.h"
 #include "platform/browsers/FileFactsCache.h"
 #include "platform/browsers/FileListBox.h"
 #include "platform/errors/Exception.h"

@@ -6,7 +6,7 @@
 #include "app/mainform/MainForm.h"
 #include "commands/Copyform.h"
 #include "commands/Rename.h"
-#include "platform/audio/MediaPlayer.h"
+#include "platform/audio/player/MediaPlayer.h"
 #include "platform/browsers/DirectoryListBox.h"
 #include "platform/browsers/FileListBox.h"
 #include "platform/browsers/FolderListDelegate.h"

@@ -5,7 +5,7 @@
 // re-read runs under an open dialog or a held mouse button.
 #include "app/mainform/MainForm.h"
 #include "commands/Copyform.h"
-#include "platform/audio/MediaPlayer.h"
+#include "platform/audio/player/MediaPlayer.h"
 #include "platform/browsers/DirectoryListBox.h"
 #include "platform/browsers/FileListBox.h"
 #include "platform/browsers/FolderListDelegate.h"

@@ -5,7 +5,7 @@
 // refusal or a clean play. A file named "refused-…" must be refused, "plays-…" must play.
 #include "../fuzz/HeadlessPlayback.h"
 
-#include "platform/audio/MediaPlayer.h"
+#include "platform/audio/player/MediaPlayer.h"
 #include "platform/errors/Exception.h"
 #include "support/ThrownMessage.h"
 

@@ -4,7 +4,7 @@
 #include "app/mainform/MainForm.h"
 #include "info/About.h"
 #include "info/Helpwin.h"
-#include "platform/audio/MediaPlayer.h"
+#include "platform/audio/player/MediaPlayer.h"
 #include "platform/browsers/FileListBox.h"
 #include "platform/controls/Bevel.h"
 #include "platform/controls/RzLabel.h"

@@ -3,7 +3,7 @@
 // with a file selected and without one, its failures reach the error box once, and the
 // keys the window always had keep their meaning.
 #include "app/mainform/MainForm.h"
-#include "platform/audio/MediaPlayer.h"
+#include "platform/audio/player/MediaPlayer.h"
 #include "platform/browsers/DirectoryListBox.h"
 #include "platform/browsers/DriveComboBox.h"
 #include "platform/browsers/FileDragData.h"

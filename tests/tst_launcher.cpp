@@ -3,7 +3,7 @@
 // editor starts in its own folder, each failure reports its code, playback is stopped
 // first, and every started process is collected when it ends.
 #include "app/mainform/MainForm.h"
-#include "platform/audio/MediaPlayer.h"
+#include "platform/audio/player/MediaPlayer.h"
 #include "platform/browsers/FileListBox.h"
 #include "platform/controls/RzProgressBar.h"
 #include "platform/errors/ErrorCodes.h"

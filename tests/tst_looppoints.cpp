@@ -3,7 +3,7 @@
 // play of a file with a sampler's forward loop plays the head once, then the loop again
 // and again, joined sample-exactly; a one-shot play plays the whole file; other loops
 // loop the whole file. The cue marks come as the file gives them.
-#include "platform/audio/MediaPlayer.h"
+#include "platform/audio/player/MediaPlayer.h"
 #include "support/DeviceRecording.h"
 #include "support/PlayerRecordingFixture.h"
 #include "support/WavChunkWriter.h"

@@ -2,7 +2,7 @@
 // The main window leaves the sound device alone until it has shown its first frame, then
 // opens it in the background, so that a first click finds it ready.
 #include "app/mainform/MainForm.h"
-#include "platform/audio/AudioOutput.h"
+#include "platform/audio/player/AudioOutput.h"
 #include "support/MainFormFixture.h"
 
 #include <QTest>

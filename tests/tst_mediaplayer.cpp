@@ -3,8 +3,8 @@
 // WAV variants it opens. What reaches the device, sample by sample, is checked in
 // tst_playbackoutput with the disk driver (the device is process-wide, so one driver
 // per test executable).
-#include "platform/audio/AudioOutput.h"
-#include "platform/audio/MediaPlayer.h"
+#include "platform/audio/player/AudioOutput.h"
+#include "platform/audio/player/MediaPlayer.h"
 #include "platform/errors/Exception.h"
 #include "support/OpenDescriptors.h"
 #include "support/TestEnvironment.h"

@@ -4,7 +4,7 @@
 // and its refusals, and playback halted before the dialog.
 #include "app/mainform/MainForm.h"
 #include "commands/Copyform.h"
-#include "platform/audio/MediaPlayer.h"
+#include "platform/audio/player/MediaPlayer.h"
 #include "platform/browsers/DirectoryListBox.h"
 #include "platform/browsers/DriveComboBox.h"
 #include "platform/browsers/FileListBox.h"

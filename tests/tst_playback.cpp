@@ -2,7 +2,7 @@
 // Playback as the user drives it from the main window: click, right click, keyboard,
 // the progress bar, loop restarts, a bad file and the stop sequence.
 #include "app/mainform/MainForm.h"
-#include "platform/audio/MediaPlayer.h"
+#include "platform/audio/player/MediaPlayer.h"
 #include "platform/browsers/FileListBox.h"
 #include "platform/controls/RzProgressBar.h"
 #include "platform/forms/Timer.h"

@@ -2,8 +2,8 @@
 // The preview level as the device hears it, recorded with SDL's disk driver: the file's
 // samples times the level's gain, never louder than the file, and a change during a play
 // reaching the device at once through a ramp with no click.
-#include "platform/audio/AudioOutput.h"
-#include "platform/audio/MediaPlayer.h"
+#include "platform/audio/player/AudioOutput.h"
+#include "platform/audio/player/MediaPlayer.h"
 #include "support/DeviceRecording.h"
 #include "support/PlayerRecordingFixture.h"
 #include "support/WavFixture.h"

@@ -5,8 +5,8 @@
 //
 // The disk driver writes silence whenever nothing plays and pads to whole periods, so
 // the cases look for the file's own samples in the recording, not at its length.
-#include "platform/audio/AudioOutput.h"
-#include "platform/audio/MediaPlayer.h"
+#include "platform/audio/player/AudioOutput.h"
+#include "platform/audio/player/MediaPlayer.h"
 #include "support/DeviceRecording.h"
 #include "support/PlayerRecordingFixture.h"
 #include "support/WavFixture.h"

@@ -2,8 +2,8 @@
 // Seeking as the device hears it, recorded with SDL's disk driver: after a short fade the
 // recording goes on from exactly the frame sought, in every container that plays, files
 // past 4 GiB included; a seek while nothing plays changes nothing.
-#include "platform/audio/AudioSource.h"
-#include "platform/audio/MediaPlayer.h"
+#include "platform/audio/player/AudioSource.h"
+#include "platform/audio/player/MediaPlayer.h"
 #include "support/DeviceRecording.h"
 #include "support/LargeWav.h"
 #include "support/PlayerRecordingFixture.h"

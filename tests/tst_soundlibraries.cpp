@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The sound libraries are loaded on first use, and the device is opened only once the
 // main window is on the screen.
-#include "platform/audio/SdlLibrary.h"
-#include "platform/audio/SndfileLibrary.h"
+#include "platform/audio/libraries/SdlLibrary.h"
+#include "platform/audio/libraries/SndfileLibrary.h"
 #include "platform/errors/Exception.h"
 #include "platform/forms/AfterFirstFrame.h"
 #include "support/TestEnvironment.h"

@@ -4,7 +4,7 @@
 // recorded while the main window plays a file. The other tests use SDL's test drivers;
 // this one proves the way to a real sink. Timings are the benchmark's business, not this.
 #include "app/mainform/MainForm.h"
-#include "platform/audio/MediaPlayer.h"
+#include "platform/audio/player/MediaPlayer.h"
 #include "platform/browsers/FileListBox.h"
 #include "support/MainFormFixture.h"
 #include "support/WavFixture.h"

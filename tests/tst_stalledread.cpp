@@ -5,7 +5,7 @@
 // The same goes for a file whose header or first sound cannot be read: the click on it
 // returns, and what it asked for happens once the read does, unless the user moved on.
 #include "app/mainform/MainForm.h"
-#include "platform/audio/MediaPlayer.h"
+#include "platform/audio/player/MediaPlayer.h"
 #include "platform/browsers/FileListBox.h"
 #include "support/MainFormFixture.h"
 #include "support/ModalAnswerer.h"

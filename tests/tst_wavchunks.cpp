@@ -2,7 +2,7 @@
 // The reader of a WAV file's own chunks: the container, the format as stored, the
 // broadcast-WAV fields, the sampler's loops and the cue marks, from files built byte by
 // byte so that every layout a program may write (and some no program should) is covered.
-#include "platform/audio/WavChunks.h"
+#include "platform/audio/wav/WavChunks.h"
 #include "platform/posix/UniqueFd.h"
 #include "support/TestEnvironment.h"
 #include "support/WavChunkWriter.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The waveform the percent bar draws: what each column holds, a file refused, a scan given
 // up while its read hangs, and the bounded read of a file far larger than the budget.
-#include "platform/audio/WaveformScan.h"
+#include "platform/audio/analysis/WaveformScan.h"
 
 #include "support/LargeWav.h"
 #include "support/OpenDescriptors.h"

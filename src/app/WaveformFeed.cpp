@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/WaveformFeed.h"
 
-#include "platform/audio/MediaPlayer.h"
-#include "platform/audio/WaveformScan.h"
+#include "platform/audio/analysis/WaveformScan.h"
+#include "platform/audio/player/MediaPlayer.h"
 #include "platform/controls/RzProgressBar.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/DeviceRecording.h"
 
-#include "platform/audio/AudioOutput.h"
-#include "platform/audio/MediaPlayer.h"
+#include "platform/audio/player/AudioOutput.h"
+#include "platform/audio/player/MediaPlayer.h"
 
 #include <QFile>
 #include <QFileInfo>

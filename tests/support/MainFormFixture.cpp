@@ -2,7 +2,7 @@
 #include "support/MainFormFixture.h"
 
 #include "app/mainform/MainForm.h"
-#include "platform/audio/MediaPlayer.h"
+#include "platform/audio/player/MediaPlayer.h"
 #include "platform/browsers/FileListBox.h"
 #include "platform/controls/RzProgressBar.h"
 #include "platform/controls/SpeedButton.h"

@@ -3,7 +3,7 @@
 // done by the time it returns; but a busy machine running an instrumented build can take
 // longer than the player's short wait, and would turn some of those opens into background
 // ones at random. The tests of a stalled file system set the user's wait again.
-#include "platform/audio/MediaPlayer.h"
+#include "platform/audio/player/MediaPlayer.h"
 
 namespace {
 

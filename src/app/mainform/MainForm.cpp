@@ -3,7 +3,7 @@
 
 #include "app/StartFolder.h"
 #include "app/WaveformFeed.h"
-#include "platform/audio/MediaPlayer.h"
+#include "platform/audio/player/MediaPlayer.h"
 #include "platform/browsers/DirectoryListBox.h"
 #include "platform/browsers/DriveComboBox.h"
 #include "platform/browsers/FileDragData.h"

@@ -5,7 +5,7 @@
 
 #include "app/PlaybackLevel.h"
 #include "app/WaveformFeed.h"
-#include "platform/audio/MediaPlayer.h"
+#include "platform/audio/player/MediaPlayer.h"
 #include "platform/controls/RzProgressBar.h"
 #include "platform/forms/Timer.h"
 #include "platform/ini/IniFile.h"

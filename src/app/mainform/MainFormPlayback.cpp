@@ -5,7 +5,7 @@
 
 #include "app/ProgressPercent.h"
 #include "app/WaveformFeed.h"
-#include "platform/audio/MediaPlayer.h"
+#include "platform/audio/player/MediaPlayer.h"
 #include "platform/browsers/FileListBox.h"
 #include "platform/controls/RzProgressBar.h"
 #include "platform/errors/Exception.h"

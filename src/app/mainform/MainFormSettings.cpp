@@ -3,7 +3,7 @@
 #include "app/mainform/MainForm.h"
 
 #include "app/WaveformFeed.h"
-#include "platform/audio/MediaPlayer.h"
+#include "platform/audio/player/MediaPlayer.h"
 #include "platform/browsers/FileListBox.h"
 #include "platform/controls/RzProgressBar.h"
 #include "platform/forms/Application.h"

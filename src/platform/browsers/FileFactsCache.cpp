@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/browsers/FileFactsCache.h"
 
-#include "platform/audio/FileFacts.h"
-#include "platform/audio/FileFactsText.h"
+#include "platform/audio/analysis/FileFacts.h"
+#include "platform/audio/analysis/FileFactsText.h"
 #include "platform/names/NativeName.h"
 #include "platform/posix/EventCounter.h"
 #include "platform/threads/Mutex.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/audio/WaveformColumn.h"
+#include "platform/audio/analysis/WaveformColumn.h"
 
 #include <QElapsedTimer>
 #include <QTimer>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/audio/LibraryMessage.h"
+#include "platform/audio/libraries/LibraryMessage.h"
 
-#include "platform/audio/SdlLibrary.h"
+#include "platform/audio/libraries/SdlLibrary.h"
 #include "platform/errors/SystemErrorText.h"
 
 #include <QString>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/audio/WavHeader.h"
+#include "platform/audio/wav/WavHeader.h"
 
 #include "platform/posix/RetryingIo.h"
 

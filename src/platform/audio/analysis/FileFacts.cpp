@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/audio/FileFacts.h"
+#include "platform/audio/analysis/FileFacts.h"
 
-#include "platform/audio/WavStream.h"
+#include "platform/audio/wav/WavStream.h"
 #include "platform/errors/Exception.h"
 
 #include <sndfile.h>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/audio/SdlHandles.h"
+#include "platform/audio/libraries/SdlHandles.h"
 
-#include "platform/audio/SdlLibrary.h"
+#include "platform/audio/libraries/SdlLibrary.h"
 
 // Only a library that loaded can have made a handle, so these find it loaded.
 void SdlAudioStreamDeleter::operator()(SDL_AudioStream *stream) const noexcept

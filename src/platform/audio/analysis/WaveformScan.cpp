@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/audio/WaveformScan.h"
+#include "platform/audio/analysis/WaveformScan.h"
 
-#include "platform/audio/WavStream.h"
+#include "platform/audio/wav/WavStream.h"
 #include "platform/threads/MutexLocker.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/audio/SndfileLibrary.h"
+#include "platform/audio/libraries/SndfileLibrary.h"
 
-#include "platform/audio/LibraryOnce.h"
-#include "platform/audio/SharedLibrary.h"
+#include "platform/audio/libraries/LibraryOnce.h"
+#include "platform/audio/libraries/SharedLibrary.h"
 #include "platform/errors/Exception.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/audio/WavChunks.h"
+#include "platform/audio/wav/WavChunks.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/audio/FileFactsText.h"
+#include "platform/audio/analysis/FileFactsText.h"
 
-#include "platform/audio/FileFacts.h"
+#include "platform/audio/analysis/FileFacts.h"
 
 #include <QStringList>
 

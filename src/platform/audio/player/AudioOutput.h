@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/audio/DeviceAccess.h"
-#include "platform/audio/SdlHandles.h"
+#include "platform/audio/libraries/SdlHandles.h"
+#include "platform/audio/player/DeviceAccess.h"
 #include "platform/posix/EventCounter.h"
 #include "platform/threads/Mutex.h"
 #include "platform/threads/ThreadSafety.h"

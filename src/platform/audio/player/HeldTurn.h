@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/audio/DecodeTurn.h"
+#include "platform/audio/player/DecodeTurn.h"
 #include "platform/threads/ThreadSafety.h"
 
 /// Holds a DecodeTurn for as long as it lives; see DecodeTurn for who may make one.

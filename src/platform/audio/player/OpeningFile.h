@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/audio/AudioSource.h"
-#include "platform/audio/SdlLibrary.h"
-#include "platform/audio/WavChunks.h"
-#include "platform/audio/WavStream.h"
+#include "platform/audio/libraries/SdlLibrary.h"
+#include "platform/audio/player/AudioSource.h"
+#include "platform/audio/wav/WavChunks.h"
+#include "platform/audio/wav/WavStream.h"
 #include "platform/errors/Exception.h"
 #include "platform/errors/SystemErrorText.h"
 #include "platform/posix/EventCounter.h"

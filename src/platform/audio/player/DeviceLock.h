@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/audio/DeviceAccess.h"
+#include "platform/audio/player/DeviceAccess.h"
 #include "platform/threads/ThreadSafety.h"
 
 /// Holds the device lock of a DeviceAccess for as long as it lives.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/audio/SharedLibrary.h"
+#include "platform/audio/libraries/SharedLibrary.h"
 
 #include "platform/errors/Exception.h"
 #include "platform/errors/SystemErrorText.h"

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/audio/AudioOutput.h"
+#include "platform/audio/player/AudioOutput.h"
 
-#include "platform/audio/AudioSource.h"
-#include "platform/audio/DeviceLock.h"
-#include "platform/audio/LibraryMessage.h"
-#include "platform/audio/SdlLibrary.h"
+#include "platform/audio/libraries/LibraryMessage.h"
+#include "platform/audio/libraries/SdlLibrary.h"
+#include "platform/audio/player/AudioSource.h"
+#include "platform/audio/player/DeviceLock.h"
 #include "platform/errors/Exception.h"
 #include "platform/errors/SystemErrorText.h"
 #include "platform/threads/MutexLocker.h"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/audio/WavStream.h"
+#include "platform/audio/wav/WavStream.h"
 
-#include "platform/audio/SndfileLibrary.h"
-#include "platform/audio/WavHeader.h"
+#include "platform/audio/libraries/SndfileLibrary.h"
+#include "platform/audio/wav/WavHeader.h"
 #include "platform/errors/Exception.h"
 #include "platform/errors/SystemErrorText.h"
 #include "platform/names/NativeName.h"

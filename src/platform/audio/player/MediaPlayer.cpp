@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "platform/audio/MediaPlayer.h"
+#include "platform/audio/player/MediaPlayer.h"
 
-#include "platform/audio/AudioOutput.h"
-#include "platform/audio/AudioSource.h"
-#include "platform/audio/OpeningFile.h"
+#include "platform/audio/player/AudioOutput.h"
+#include "platform/audio/player/AudioSource.h"
+#include "platform/audio/player/OpeningFile.h"
 #include "platform/errors/Exception.h"
 
 #include <QMetaObject>

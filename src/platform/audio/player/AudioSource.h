@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/audio/DecodeTurn.h"
-#include "platform/audio/PassBoundaries.h"
-#include "platform/audio/SdlHandles.h"
+#include "platform/audio/libraries/SdlHandles.h"
+#include "platform/audio/player/DecodeTurn.h"
+#include "platform/audio/player/PassBoundaries.h"
 #include "platform/threads/Mutex.h"
 #include "platform/threads/ThreadSafety.h"
 
