@@ -5,6 +5,8 @@
 #include "platform/errors/ErrorCodes.h"
 #include "platform/files/CopyProgress.h"
 #include "platform/files/FileOperations.h"
+#include "platform/files/RenameNoReplace.h"
+#include "platform/posix/UniqueFd.h"
 #include "support/DroppedFileRights.h"
 #include "support/FileContents.h"
 #include "support/FileSizeCap.h"
@@ -40,6 +42,8 @@ private Q_SLOTS:
     void moveAcrossVolumes_data();
     void moveAcrossVolumes();
     void renameByLinkReportsAnotherVolume();
+    void renameInOpenFolders_data();
+    void renameInOpenFolders();
 
     void copyBlocks_data();
     void copyBlocks();
@@ -326,6 +330,78 @@ void TestFileOperations::renameByLinkReportsAnotherVolume()
                  QFile::encodeName(source), QFile::encodeName(stick + QStringLiteral("/a.wav"))),
         int(EXDEV));
     QCOMPARE(contents(source), QByteArray("source"));
+}
+
+void TestFileOperations::renameInOpenFolders_data()
+{
+    // The fallback itself, as a file system without RENAME_NOREPLACE gets it.
+    QTest::addColumn<bool>("byLink");
+    QTest::addColumn<QString>("occupant"); // what has the new name beforehand
+    QTest::addColumn<int>("error");
+    // clang-format off
+    QTest::newRow("free name")                    << false << ""              << 0;
+    QTest::newRow("file there")                   << false << "file"          << int(EEXIST);
+    QTest::newRow("folder there")                 << false << "folder"        << int(EEXIST);
+    QTest::newRow("dangling link there")          << false << "dangling link" << int(EEXIST);
+    QTest::newRow("source gone")                  << false << "no source"     << int(ENOENT);
+    QTest::newRow("free name, by link")           << true  << ""              << 0;
+    QTest::newRow("file there, by link")          << true  << "file"          << int(EEXIST);
+    QTest::newRow("folder there, by link")        << true  << "folder"        << int(EEXIST);
+    QTest::newRow("dangling link there, by link") << true  << "dangling link" << int(EEXIST);
+    QTest::newRow("source gone, by link")         << true  << "no source"     << int(ENOENT);
+    // clang-format on
+}
+
+// Every command that names a file (a move, the Trash, the way back, a temporary file's
+// commit) goes through this one rename: the names count in the folders as they were opened,
+// whatever became of their paths or of the current folder since, and a name that is taken,
+// even by a link to nothing, is never replaced.
+void TestFileOperations::renameInOpenFolders()
+{
+    QFETCH(bool, byLink);
+    QFETCH(QString, occupant);
+    QFETCH(int, error);
+    if (occupant != QLatin1String("no source"))
+        m_env->createFile(QStringLiteral("from/a.wav"), "source");
+    m_env->createFolder(QStringLiteral("from"));
+    m_env->createFolder(QStringLiteral("to"));
+    const QString there = path(QStringLiteral("to/b.wav"));
+    if (occupant == QLatin1String("file"))
+        m_env->createFile(QStringLiteral("to/b.wav"), "other");
+    else if (occupant == QLatin1String("folder"))
+        m_env->createFolder(QStringLiteral("to/b.wav"));
+    else if (occupant == QLatin1String("dangling link"))
+        QCOMPARE(::symlink("nothing", QFile::encodeName(there).constData()), 0);
+    const UniqueFd from(
+        ::open(QFile::encodeName(path(QStringLiteral("from"))).constData(), O_PATH | O_DIRECTORY));
+    const UniqueFd to(
+        ::open(QFile::encodeName(path(QStringLiteral("to"))).constData(), O_PATH | O_DIRECTORY));
+    QVERIFY(from.isOpen() && to.isOpen());
+    // Neither the folder's path nor the current folder may lead the names anywhere else.
+    QVERIFY(QFile::rename(path(QStringLiteral("from")), path(QStringLiteral("moved"))));
+    m_env->createFile(QStringLiteral("from/a.wav"), "decoy");
+    QDir::setCurrent(path(QStringLiteral("from")));
+
+    const int got = byLink ? renameByLinkAt(from.get(), "a.wav", to.get(), "b.wav")
+                           : renameNoReplaceAt(from.get(), "a.wav", to.get(), "b.wav");
+
+    QCOMPARE(got, error);
+    QCOMPARE(contents(path(QStringLiteral("from/a.wav"))), QByteArray("decoy"));
+    if (error == 0) {
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("moved/a.wav"))));
+        QCOMPARE(contents(there), QByteArray("source"));
+        return;
+    }
+    if (occupant != QLatin1String("no source"))
+        QCOMPARE(contents(path(QStringLiteral("moved/a.wav"))), QByteArray("source"));
+    if (occupant == QLatin1String("file"))
+        QCOMPARE(contents(there), QByteArray("other"));
+    else if (occupant == QLatin1String("folder"))
+        QVERIFY(QFileInfo(there).isDir());
+    else if (occupant == QLatin1String("dangling link"))
+        QVERIFY(QFileInfo(there).isSymLink());
+    else
+        QVERIFY(!QFileInfo::exists(there));
 }
 
 void TestFileOperations::copyBlocks_data()

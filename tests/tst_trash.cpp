@@ -4,7 +4,6 @@
 // already taken, volumes where no Trash can be, a file swapped under its name before the
 // move, and the way back.
 #include "platform/errors/EInOutError.h"
-#include "platform/files/ConfirmedEntry.h"
 #include "platform/files/FileIdentity.h"
 #include "platform/files/Trash.h"
 #include "platform/names/NativeName.h"
@@ -119,8 +118,7 @@ bool TestTrash::mountVolume()
 Trash::Outcome TestTrash::trash(const QByteArray &path, TrashedFile *trashed)
 {
     const QString name = NativeName::fromNative(path);
-    ConfirmedEntry entry(name, FileIdentity::of(name));
-    return Trash::moveToTrash(entry, name, trashed);
+    return Trash::moveToTrash(name, FileIdentity::of(name), trashed);
 }
 
 void TestTrash::homeTrash_data()
@@ -353,13 +351,13 @@ void TestTrash::changedFileLeftAlone()
     QFETCH(bool, toTrash);
     const QString path = NativeName::fromNative(scratch("b.wav"));
     QVERIFY(NativeFiles::write(scratch("b.wav"), Sound));
-    ConfirmedEntry entry(path, FileIdentity::of(path));
+    const FileIdentity confirmed = FileIdentity::of(path);
     QVERIFY(::rename(scratch("b.wav").constData(), scratch("moved.wav").constData()) == 0);
     QVERIFY(NativeFiles::write(scratch("b.wav"), Other));
 
     TrashedFile trashed;
-    const Trash::Outcome outcome
-        = toTrash ? Trash::moveToTrash(entry, path, &trashed) : Trash::deleteForGood(entry, path);
+    const Trash::Outcome outcome = toTrash ? Trash::moveToTrash(path, confirmed, &trashed)
+                                           : Trash::deleteForGood(path, confirmed);
 
     QCOMPARE(outcome, Trash::Changed);
     QCOMPARE(NativeFiles::read(scratch("b.wav")), Other);
@@ -373,10 +371,10 @@ void TestTrash::vanishedFileReported()
 {
     const QString path = NativeName::fromNative(scratch("b.wav"));
     QVERIFY(NativeFiles::write(scratch("b.wav"), Sound));
-    ConfirmedEntry entry(path, FileIdentity::of(path));
+    const FileIdentity confirmed = FileIdentity::of(path);
     QVERIFY(::unlink(scratch("b.wav").constData()) == 0);
     TrashedFile trashed;
-    QCOMPARE(thrownMessage<EInOutError>([&] { Trash::moveToTrash(entry, path, &trashed); }),
+    QCOMPARE(thrownMessage<EInOutError>([&] { Trash::moveToTrash(path, confirmed, &trashed); }),
         QStringLiteral("File not found"));
     QVERIFY(NativeFiles::entries(trashHome() + "/info").isEmpty());
 }

@@ -4,7 +4,6 @@
 
 #include "commands/PathParts.h"
 #include "platform/browsers/FileListBox.h"
-#include "platform/files/ConfirmedEntry.h"
 #include "platform/files/FileIdentity.h"
 #include "platform/files/Trash.h"
 #include "platform/forms/MessageDialog.h"
@@ -55,11 +54,10 @@ void TMainForm::deleteConfirmed(const QString &path, const FileIdentity &confirm
 {
     const int index = FileListBox1->ItemIndex();
     const int top = FileListBox1->TopIndex();
-    ConfirmedEntry entry(path, confirmed);
     Trash::Outcome outcome;
     if (toTrash) {
         TrashedFile trashed;
-        outcome = Trash::moveToTrash(entry, path, &trashed);
+        outcome = Trash::moveToTrash(path, confirmed, &trashed);
         if (outcome == Trash::Done)
             m_lastTrashed = trashed;
         if (outcome == Trash::Unavailable) {
@@ -69,10 +67,10 @@ void TMainForm::deleteConfirmed(const QString &path, const FileIdentity &confirm
                       .arg(shownName(path));
             if (MessageDlg(question, mtConfirmation) != mrYes)
                 return;
-            outcome = Trash::deleteForGood(entry, path);
+            outcome = Trash::deleteForGood(path, confirmed);
         }
     } else {
-        outcome = Trash::deleteForGood(entry, path);
+        outcome = Trash::deleteForGood(path, confirmed);
     }
     if (outcome == Trash::Changed) {
         MessageDlg(QStringLiteral("%1 was changed by another program while you were deciding; it "

@@ -5,6 +5,7 @@
 #include "platform/files/ConfirmedEntry.h"
 #include "platform/files/FileIdentity.h"
 #include "platform/files/NativePathParts.h"
+#include "platform/files/RenameNoReplace.h"
 #include "platform/names/NativeName.h"
 
 #include <QByteArray>
@@ -12,7 +13,6 @@
 #include <QString>
 
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -62,7 +62,7 @@ FileOperations::Outcome FileOperations::MoveConfirmed(
     const QByteArray target = NativeName::toNative(to);
     if (namesSameEntry(NativeName::toNative(from), target))
         return Done;
-    const int error = RenameNoReplaceAt(entry.folder(), entry.name(), AT_FDCWD, target);
+    const int error = renameNoReplaceAt(entry.folder(), entry.name(), AT_FDCWD, target);
     if (error == EXDEV)
         return moveAcrossVolumes(entry, target, progress);
     return error == 0 ? Done : Failed;
@@ -70,35 +70,10 @@ FileOperations::Outcome FileOperations::MoveConfirmed(
 
 int FileOperations::RenameNoReplace(const QByteArray &from, const QByteArray &to)
 {
-    return RenameNoReplaceAt(AT_FDCWD, from, AT_FDCWD, to);
+    return renameNoReplaceAt(AT_FDCWD, from, AT_FDCWD, to);
 }
 
 int FileOperations::RenameByLink(const QByteArray &from, const QByteArray &to)
 {
-    return RenameByLinkAt(AT_FDCWD, from, AT_FDCWD, to);
-}
-
-int FileOperations::RenameNoReplaceAt(
-    int fromFolder, const QByteArray &from, int toFolder, const QByteArray &to)
-{
-    if (::renameat2(fromFolder, from.constData(), toFolder, to.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    // A plain rename() would replace the target, so it is never the fallback.
-    if (errno == EINVAL || errno == ENOSYS)
-        return RenameByLinkAt(fromFolder, from, toFolder, to);
-    return errno;
-}
-
-int FileOperations::RenameByLinkAt(
-    int fromFolder, const QByteArray &from, int toFolder, const QByteArray &to)
-{
-    // Flags 0: a symbolic link is moved as itself, as rename() would.
-    if (::linkat(fromFolder, from.constData(), toFolder, to.constData(), 0) != 0)
-        return errno;
-    if (::unlinkat(fromFolder, from.constData(), 0) != 0) {
-        const int error = errno;
-        ::unlinkat(toFolder, to.constData(), 0);
-        return error;
-    }
-    return 0;
+    return renameByLinkAt(AT_FDCWD, from, AT_FDCWD, to);
 }

@@ -76,16 +76,12 @@ public:
 
     /// Renames @p from to @p to only if nothing exists at @p to: 0 or the errno. Falls back
     /// to RenameByLink() where the file system cannot refuse within the rename itself.
+    /// renameNoReplaceAt() (RenameNoReplace.h) for two paths.
     static int RenameNoReplace(const QByteArray &from, const QByteArray &to);
     /// The fallback: a hard link under the new name, which the system refuses when the name
     /// exists, then the old name removed. 0 or the errno; on failure both names are as before.
+    /// renameByLinkAt() (RenameNoReplace.h) for two paths.
     static int RenameByLink(const QByteArray &from, const QByteArray &to);
-    /// RenameNoReplace() with each name in an open folder (or AT_FDCWD).
-    static int RenameNoReplaceAt(
-        int fromFolder, const QByteArray &from, int toFolder, const QByteArray &to);
-    /// RenameByLink() with each name in an open folder (or AT_FDCWD).
-    static int RenameByLinkAt(
-        int fromFolder, const QByteArray &from, int toFolder, const QByteArray &to);
 
 private:
     static Outcome copyInBlocks(const QString &source, const FileIdentity *confirmed,

@@ -2,8 +2,8 @@
 #include "platform/files/TemporaryFile.h"
 
 #include "platform/files/FileIdentity.h"
-#include "platform/files/FileOperations.h"
 #include "platform/files/NativePathParts.h"
+#include "platform/files/RenameNoReplace.h"
 #include "platform/files/TemporaryNameCleanup.h"
 
 #include <QRandomGenerator>
@@ -158,7 +158,7 @@ int TemporaryFile::commitNamed(bool replace)
             return errno;
         return 0;
     }
-    return FileOperations::RenameNoReplaceAt(m_folder.get(), m_hidden, m_folder.get(), m_name);
+    return renameNoReplaceAt(m_folder.get(), m_hidden, m_folder.get(), m_name);
 }
 
 int TemporaryFile::commit(bool replace)

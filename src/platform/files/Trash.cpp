@@ -3,8 +3,9 @@
 
 #include "platform/errors/EInOutError.h"
 #include "platform/files/ConfirmedEntry.h"
-#include "platform/files/FileOperations.h"
+#include "platform/files/FileIdentity.h"
 #include "platform/files/NativePathParts.h"
+#include "platform/files/RenameNoReplace.h"
 #include "platform/files/TrashFolder.h"
 #include "platform/files/TrashInfo.h"
 #include "platform/names/NativeName.h"
@@ -19,7 +20,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <memory>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,25 +54,6 @@ Trash::Outcome stillConfirmed(ConfirmedEntry &entry, const QString &path)
         && errno == ENOENT)
         throw EInOutError::fromErrno(ENOENT, path);
     return Trash::Changed;
-}
-
-/// Moves the entry to @p toName in @p toFolder, never over a file there: 0 or the errno.
-int renameNoReplaceAt(ConfirmedEntry &entry, int toFolder, const QByteArray &toName)
-{
-    const char *from = entry.name().constData();
-    if (::renameat2(entry.folder(), from, toFolder, toName.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS)
-        return errno;
-    // A file system that cannot refuse within the rename: a link refuses an existing name.
-    if (::linkat(entry.folder(), from, toFolder, toName.constData(), 0) != 0)
-        return errno;
-    if (::unlinkat(entry.folder(), from, 0) != 0) {
-        const int error = errno;
-        ::unlinkat(toFolder, toName.constData(), 0);
-        return error;
-    }
-    return 0;
 }
 
 /// Writes @p contents as the new record @p name; false with errno when the name is taken
@@ -111,7 +92,8 @@ Step moveInto(const TrashFolder &trash, ConfirmedEntry &entry, const QByteArray 
             ::unlinkat(trash.infoFolder(), recordName.constData(), 0);
             return { Step::Changed };
         }
-        const int error = renameNoReplaceAt(entry, trash.filesFolder(), name);
+        const int error
+            = renameNoReplaceAt(entry.folder(), entry.name(), trash.filesFolder(), name);
         if (error != 0)
             ::unlinkat(trash.infoFolder(), recordName.constData(), 0);
         // A file left in "files" without a record still holds its name.
@@ -136,8 +118,10 @@ QByteArray realFolderOf(const QByteArray &path)
 
 } // namespace
 
-Trash::Outcome Trash::moveToTrash(ConfirmedEntry &entry, const QString &path, TrashedFile *trashed)
+Trash::Outcome Trash::moveToTrash(
+    const QString &path, const FileIdentity &confirmed, TrashedFile *trashed)
 {
+    ConfirmedEntry entry(path, confirmed);
     if (const Outcome checked = stillConfirmed(entry, path); checked != Done)
         return checked;
     struct stat file;
@@ -182,8 +166,9 @@ Trash::Outcome Trash::moveToTrash(ConfirmedEntry &entry, const QString &path, Tr
     return finish(step);
 }
 
-Trash::Outcome Trash::deleteForGood(ConfirmedEntry &entry, const QString &path)
+Trash::Outcome Trash::deleteForGood(const QString &path, const FileIdentity &confirmed)
 {
+    ConfirmedEntry entry(path, confirmed);
     if (const Outcome checked = stillConfirmed(entry, path); checked != Done)
         return checked;
     if (::unlinkat(entry.folder(), entry.name().constData(), 0) != 0)
@@ -193,8 +178,8 @@ Trash::Outcome Trash::deleteForGood(ConfirmedEntry &entry, const QString &path)
 
 Trash::PutBack Trash::putBack(const TrashedFile &trashed)
 {
-    const int error = FileOperations::RenameNoReplace(
-        trashed.filePath(), NativeName::toNative(trashed.originalPath));
+    const int error = renameNoReplaceAt(
+        AT_FDCWD, trashed.filePath(), AT_FDCWD, NativeName::toNative(trashed.originalPath));
     if (error == EEXIST)
         return NameTaken;
     if (error != 0)

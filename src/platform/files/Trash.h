@@ -3,7 +3,7 @@
 
 #include "platform/files/TrashedFile.h"
 
-class ConfirmedEntry;
+class FileIdentity;
 class QString;
 
 /// Deleting the way the desktop does: the file goes to the Trash, where the user (or this
@@ -23,14 +23,17 @@ public:
         NameTaken, ///< a file of that name stands there now: the trashed one stays in the Trash
     };
 
-    /// Moves the entry at @p path, confirmed by @p entry, to the home Trash when both are on
-    /// one file system, else to the Trash of its volume. Its record is written first under
-    /// a name of its own, so no two files share a record. Sets @p trashed when Done. Raises
-    /// EInOutError when the system refuses to move the file.
-    static Outcome moveToTrash(ConfirmedEntry &entry, const QString &path, TrashedFile *trashed);
-    /// Removes the entry at @p path for good, if it is still the confirmed file: Done or
+    /// Moves the file @p confirmed, which @p path named when the user chose it, to the home
+    /// Trash when both are on one file system, else to the Trash of its volume: Changed,
+    /// with nothing touched, when another file (or nothing) has that name now. Its record
+    /// is written first under a name of its own, so no two files share a record. Sets
+    /// @p trashed when Done. Raises EInOutError when the system refuses to move the file,
+    /// and "File not found" when the name has simply gone.
+    static Outcome moveToTrash(
+        const QString &path, const FileIdentity &confirmed, TrashedFile *trashed);
+    /// Removes the entry at @p path for good, if it is still the file @p confirmed: Done or
     /// Changed. Raises EInOutError when the system refuses.
-    static Outcome deleteForGood(ConfirmedEntry &entry, const QString &path);
+    static Outcome deleteForGood(const QString &path, const FileIdentity &confirmed);
     /// Puts @p trashed back where it was, never over another file, and removes its record.
     /// Raises EInOutError when the system refuses.
     static PutBack putBack(const TrashedFile &trashed);
