@@ -4,6 +4,7 @@
 #include "platform/posix/RegularFile.h"
 #include "support/TestEnvironment.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
 
@@ -21,6 +22,8 @@ private Q_SLOTS:
 
     void onlyRegularFilesOpen_data();
     void onlyRegularFilesOpen();
+    void openedInItsFolder_data();
+    void openedInItsFolder();
 
 private:
     std::unique_ptr<TestEnvironment> m_env;
@@ -99,6 +102,61 @@ void TestRegularFile::onlyRegularFilesOpen()
     QCOMPARE(flags & O_ACCMODE, O_RDONLY);
     QVERIFY(::fcntl(fd.get(), F_GETFD) & FD_CLOEXEC);
     QCOMPARE(qint64(status.st_size), qint64(contents.size()));
+    char buffer[64];
+    QCOMPARE(::read(fd.get(), buffer, sizeof buffer), ssize_t(contents.size()));
+    QCOMPARE(QByteArray(buffer, contents.size()), contents);
+}
+
+void TestRegularFile::openedInItsFolder_data()
+{
+    onlyRegularFilesOpen_data();
+}
+
+// The confirmed file of a command is opened by its name in its folder's descriptor: the same
+// refusals hold there, and the name is the folder's, not the current folder's, where a
+// decoy of that name stands.
+void TestRegularFile::openedInItsFolder()
+{
+    QFETCH(QString, setup);
+    QFETCH(int, links);
+    QFETCH(int, result);
+    QFETCH(int, kind);
+
+    const QByteArray contents("RIFF and the rest");
+    const QString file = m_env->createFile(QStringLiteral("folder/a.wav"), contents);
+    QByteArray folder = QFile::encodeName(m_env->path() + QStringLiteral("/folder"));
+    QByteArray name = "b.wav";
+    const QByteArray path = folder + '/' + name;
+    if (setup == "file")
+        name = "a.wav";
+    else if (setup == "link")
+        QCOMPARE(::symlink("a.wav", path.constData()), 0);
+    else if (setup == "fifo")
+        QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+    else if (setup == "folder")
+        m_env->createFolder(QStringLiteral("folder/b.wav"));
+    else if (setup == "link to /dev/zero")
+        QCOMPARE(::symlink("/dev/zero", path.constData()), 0);
+    else if (setup.startsWith(QLatin1Char('/'))) {
+        folder = "/dev";
+        name = QFile::encodeName(setup.mid(5)); // the rows name devices in /dev
+    }
+    m_env->createFile(QStringLiteral("current/a.wav"), "decoy");
+    m_env->createFile(QStringLiteral("current/b.wav"), "decoy");
+    QDir::setCurrent(m_env->path() + QStringLiteral("/current"));
+    const UniqueFd opened(::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    QVERIFY(opened.isOpen());
+
+    UniqueFd fd;
+    struct stat status { };
+    QCOMPARE(RegularFile::openForReading(opened.get(), name, RegularFile::Links(links), fd, status),
+        result);
+    if (kind != 0)
+        QCOMPARE(int(status.st_mode & S_IFMT), kind);
+    QCOMPARE(fd.isOpen(), result == 0);
+    if (result != 0)
+        return;
+    QCOMPARE(::fcntl(fd.get(), F_GETFL) & O_NONBLOCK, 0);
     char buffer[64];
     QCOMPARE(::read(fd.get(), buffer, sizeof buffer), ssize_t(contents.size()));
     QCOMPARE(QByteArray(buffer, contents.size()), contents);

@@ -43,23 +43,5 @@ ConfirmedEntry::State ConfirmedEntry::recheck()
 int ConfirmedEntry::openForReading(
     RegularFile::Links links, UniqueFd &fd, struct stat &status) const
 {
-    // As RegularFile: O_NONBLOCK so that a named pipe cannot make the open wait, and the
-    // type checked on the descriptor.
-    int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-    if (links == RegularFile::RefuseLinks)
-        flags |= O_NOFOLLOW;
-    fd = UniqueFd(::openat(m_folder.get(), m_name.constData(), flags));
-    int error = 0;
-    if (!fd.isOpen())
-        return errno;
-    if (::fstat(fd.get(), &status) != 0)
-        error = errno;
-    else if (!S_ISREG(status.st_mode))
-        error = RegularFile::NotRegular;
-    else if (const int current = ::fcntl(fd.get(), F_GETFL);
-             current < 0 || ::fcntl(fd.get(), F_SETFL, current & ~O_NONBLOCK) != 0)
-        error = errno;
-    if (error != 0)
-        (void)fd.close();
-    return error;
+    return RegularFile::openForReading(m_folder.get(), m_name, links, fd, status);
 }

@@ -39,8 +39,8 @@ public:
     /// Checks again, just before a step that cannot be taken back.
     State recheck();
 
-    /// Opens the entry read-only through the folder, as RegularFile::openForReading()
-    /// opens a path: 0, RegularFile::NotRegular, or the errno of the refused step.
+    /// Opens the entry read-only through the folder with RegularFile::openForReading(): 0,
+    /// RegularFile::NotRegular, or the errno of the refused step.
     int openForReading(RegularFile::Links links, UniqueFd &fd, struct stat &status) const;
 
 private:

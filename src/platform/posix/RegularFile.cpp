@@ -18,12 +18,18 @@ int giveUp(UniqueFd &fd, int error)
 int RegularFile::openForReading(
     const QByteArray &path, Links links, UniqueFd &fd, struct stat &status)
 {
+    return openForReading(AT_FDCWD, path, links, fd, status);
+}
+
+int RegularFile::openForReading(
+    int folder, const QByteArray &name, Links links, UniqueFd &fd, struct stat &status)
+{
     // O_NONBLOCK: a named pipe opens at once instead of waiting for a writer; O_NOCTTY: a
     // terminal never becomes ours.
     int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
     if (links == RefuseLinks)
         flags |= O_NOFOLLOW;
-    fd = UniqueFd(::open(path.constData(), flags));
+    fd = UniqueFd(::openat(folder, name.constData(), flags));
     if (!fd.isOpen())
         return errno;
     if (::fstat(fd.get(), &status) != 0)

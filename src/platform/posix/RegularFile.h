@@ -20,10 +20,14 @@ inline constexpr int NotRegular = -1;
 /// How a symbolic link at the path is taken.
 enum Links { FollowLinks, RefuseLinks };
 
-/// Opens @p path read-only into @p fd and its status into @p status: 0, NotRegular, or the
-/// errno of the refused step (ELOOP for a link refused by RefuseLinks). On NotRegular
-/// @p status tells what it is instead (a folder, a pipe, a device); on any failure @p fd is
-/// left closed.
+/// Opens @p name in the open folder @p folder (AT_FDCWD: the process's current folder, or
+/// none for an absolute @p name) read-only into @p fd and its status into @p status: 0,
+/// NotRegular, or the errno of the refused step (ELOOP for a link refused by RefuseLinks).
+/// On NotRegular @p status tells what it is instead (a folder, a pipe, a device); on any
+/// failure @p fd is left closed.
+int openForReading(
+    int folder, const QByteArray &name, Links links, UniqueFd &fd, struct stat &status);
+/// openForReading() of @p path, absolute or relative to the process's current folder.
 int openForReading(const QByteArray &path, Links links, UniqueFd &fd, struct stat &status);
 
 } // namespace RegularFile
