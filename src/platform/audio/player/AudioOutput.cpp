@@ -6,20 +6,12 @@
 #include "platform/audio/player/AudioSource.h"
 #include "platform/audio/player/DeviceLock.h"
 #include "platform/errors/Exception.h"
-#include "platform/errors/SystemErrorText.h"
 #include "platform/threads/MutexLocker.h"
 
-#include <QCoreApplication>
-#include <QSocketNotifier>
 #include <QString>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdint>
 #include <cstring>
-#include <utility>
-
-#include <unistd.h>
 
 namespace {
 
@@ -30,9 +22,6 @@ constexpr int kWantedChannels = 2;
 // 512 frames is 11.6 ms at 44.1 kHz: the longest a new play waits for the device, and
 // the longest silence between two passes of a loop.
 constexpr Uint16 kWantedPeriod = 512;
-// How long the end of the program waits for the decoder thread, which is idle but for a
-// file it may be closing.
-constexpr std::chrono::seconds kDecoderEndWait { 1 };
 
 [[noreturn]] void noSoundDevice()
 {
@@ -50,7 +39,10 @@ AudioOutput &AudioOutput::instance()
     return output;
 }
 
-AudioOutput::AudioOutput() = default;
+AudioOutput::AudioOutput()
+    : m_ended(m_decoder)
+{
+}
 
 AudioOutput::~AudioOutput()
 {
@@ -62,58 +54,14 @@ AudioOutput::~AudioOutput()
         m_keeperWake.notify_all();
         m_keeper.join();
     }
-    MutexLocker lock(m_deviceMutex);
-    if (m_decoder.joinable()) {
-        m_quit.store(true);
-        wakeDecoder();
-        // It may be closing a file on a file system that stopped answering: the program
-        // ends without it then, and the system closes what is left.
-        if (m_decoderEnded.wait_for(kDecoderEndWait) == std::future_status::ready)
-            m_decoder.join();
-        else
-            m_decoder.detach();
-    }
-    // Its owner, the application object, may be gone already; the members close the rest.
-    delete m_endedNotifier.data();
+    m_decoder.end();
 }
 
-// The two halves are taken and let go in the one order every thread keeps; the analysis
-// knows the pair as this object, the device lock.
-void AudioOutput::lockDevice() NO_THREAD_SAFETY_ANALYSIS
-{
-    m_deviceMutex.lock();
-    lockCallback();
-}
-
-void AudioOutput::unlockDevice() NO_THREAD_SAFETY_ANALYSIS
-{
-    unlockCallback();
-    m_deviceMutex.unlock();
-}
-
-// Without a device there is no callback to keep out: m_deviceMutex alone is the lock then,
-// and no device can open before it is let go.
-void AudioOutput::lockCallback() NO_THREAD_SAFETY_ANALYSIS
-{
-    if (m_device)
-        SdlLibrary::get().SDL_LockAudioDevice(m_device.get());
-}
-
-void AudioOutput::unlockCallback() NO_THREAD_SAFETY_ANALYSIS
-{
-    if (m_device)
-        SdlLibrary::get().SDL_UnlockAudioDevice(m_device.get());
-}
-
-SDL_AudioSpec AudioOutput::deviceFormat() const
-{
-    MutexLocker lock(m_deviceMutex);
-    return m_deviceFormat;
-}
+// --- User-interface thread
 
 void AudioOutput::openInBackground()
 {
-    watchForEndedPlays();
+    m_ended.watch();
     {
         MutexLocker lock(m_deviceMutex);
         m_openRequested = true;
@@ -124,7 +72,7 @@ void AudioOutput::openInBackground()
 
 void AudioOutput::ensureDevice()
 {
-    watchForEndedPlays();
+    m_ended.watch();
     startKeeper();
     MutexLocker lock(m_deviceMutex);
     m_lastUse = std::chrono::steady_clock::now();
@@ -141,17 +89,6 @@ void AudioOutput::ensureDevice()
         openDevice();
     lock.unlock();
     m_keeperWake.notify_all(); // it times the release from now
-}
-
-void AudioOutput::setGain(float gain)
-{
-    m_gain.store(std::clamp(gain, 0.0f, 1.0f), std::memory_order_relaxed);
-}
-
-bool AudioOutput::isDeviceOpen() const
-{
-    MutexLocker lock(m_deviceMutex);
-    return bool(m_device);
 }
 
 void AudioOutput::setIdleRelease(std::chrono::milliseconds idle)
@@ -174,6 +111,69 @@ void AudioOutput::startKeeper()
                 sdl->SDL_TLSCleanup();
         });
 }
+
+void AudioOutput::stopSourcesOfBrokenDevice()
+{
+    for (const auto &source : m_decoder.sources())
+        source->stop(*this);
+}
+
+void AudioOutput::attach(const std::shared_ptr<AudioSource> &source)
+{
+    m_decoder.add(source);
+    DeviceLock lock(*this);
+    m_active.push_back(source.get());
+}
+
+void AudioOutput::detach(const std::shared_ptr<AudioSource> &source)
+{
+    const bool reading = source->close(*this);
+    {
+        DeviceLock lock(*this);
+        m_active.erase(std::remove(m_active.begin(), m_active.end(), source.get()), m_active.end());
+    }
+    m_decoder.leave(source, reading);
+}
+
+// --- Any thread: the device lock, the format, the gain, the decoder's wake-up
+
+// The two halves are taken and let go in the one order every thread keeps; the analysis
+// knows the pair as this object, the device lock.
+void AudioOutput::lockDevice() NO_THREAD_SAFETY_ANALYSIS
+{
+    m_deviceMutex.lock();
+    lockCallback();
+}
+
+void AudioOutput::unlockDevice() NO_THREAD_SAFETY_ANALYSIS
+{
+    unlockCallback();
+    m_deviceMutex.unlock();
+}
+
+SDL_AudioSpec AudioOutput::deviceFormat() const
+{
+    MutexLocker lock(m_deviceMutex);
+    return m_deviceFormat;
+}
+
+bool AudioOutput::isDeviceOpen() const
+{
+    MutexLocker lock(m_deviceMutex);
+    return bool(m_device);
+}
+
+void AudioOutput::setGain(float gain)
+{
+    m_gain.store(std::clamp(gain, 0.0f, 1.0f), std::memory_order_relaxed);
+}
+
+void AudioOutput::wakeDecoder()
+{
+    m_decoder.wake();
+}
+
+// --- Keeper thread
 
 void AudioOutput::keeperLoop()
 {
@@ -224,15 +224,20 @@ bool AudioOutput::anyPlaying()
     return playing;
 }
 
-void AudioOutput::stopSourcesOfBrokenDevice()
+// --- Keeper or user-interface thread: whichever holds m_deviceMutex
+
+// Without a device there is no callback to keep out: m_deviceMutex alone is the lock then,
+// and no device can open before it is let go.
+void AudioOutput::lockCallback() NO_THREAD_SAFETY_ANALYSIS
 {
-    std::vector<std::shared_ptr<AudioSource>> sources;
-    {
-        MutexLocker lock(m_sourcesMutex);
-        sources = m_sources;
-    }
-    for (const auto &source : sources)
-        source->stop(*this);
+    if (m_device)
+        SdlLibrary::get().SDL_LockAudioDevice(m_device.get());
+}
+
+void AudioOutput::unlockCallback() NO_THREAD_SAFETY_ANALYSIS
+{
+    if (m_device)
+        SdlLibrary::get().SDL_UnlockAudioDevice(m_device.get());
 }
 
 void AudioOutput::openDevice()
@@ -245,12 +250,8 @@ void AudioOutput::openDevice()
         if (!m_sdlAudio.start())
             noSoundDevice();
     }
-    if (!m_wakeOwner) {
-        m_wakeOwner.reset(SdlLibrary::get().SDL_CreateSemaphore(0));
-        if (!m_wakeOwner)
-            noSoundDevice();
-        m_wake.store(m_wakeOwner.get(), std::memory_order_release);
-    }
+    if (!m_decoder.makeWake())
+        noSoundDevice();
 
     SDL_AudioSpec wanted {};
     wanted.freq = kWantedRate;
@@ -274,100 +275,14 @@ void AudioOutput::openDevice()
     lockCallback();
     m_callbackChannels = std::size_t(obtained.channels);
     m_scratch.swap(scratch);
-    m_rampFrames = std::max<std::size_t>(
-        1, std::size_t(obtained.freq) * std::size_t(kLevelRamp.count()) / 1000);
+    m_ramp.setLength(std::size_t(obtained.freq) * std::size_t(kLevelRamp.count()) / 1000);
     unlockCallback();
     // It runs from now on, silent while nothing plays.
     SdlLibrary::get().SDL_PauseAudioDevice(m_device.get(), 0);
-    if (!m_decoder.joinable())
-        startDecoder();
+    m_decoder.start();
 }
 
-void AudioOutput::startDecoder()
-{
-    auto retired = std::make_shared<std::atomic<bool>>(false);
-    std::promise<void> ended;
-    m_decoderEnded = ended.get_future();
-    m_decoderRetired = retired;
-    m_decoder = std::thread(
-        [this, wake = m_wakeOwner.get(), retired, ended = std::move(ended)]() mutable {
-            decoderLoop(wake, *retired);
-            SdlLibrary::get().SDL_TLSCleanup();
-            ended.set_value();
-        });
-}
-
-void AudioOutput::retireDecoder()
-{
-    MutexLocker lock(m_deviceMutex);
-    if (!m_decoder.joinable())
-        return;
-    m_decoderRetired->store(true);
-    m_decoder.detach();
-    startDecoder();
-}
-
-void AudioOutput::watchForEndedPlays()
-{
-    if (!m_ended.open())
-        throw EMCIDeviceError(QStringLiteral("No sound device: %1").arg(systemErrorText(errno)));
-    if (!m_endedNotifier && QCoreApplication::instance()) {
-        m_endedNotifier = new QSocketNotifier(
-            m_ended.descriptor(), QSocketNotifier::Read, QCoreApplication::instance());
-        QObject::connect(m_endedNotifier.data(), &QSocketNotifier::activated,
-            m_endedNotifier.data(), [this] { postEndedPlays(); });
-    }
-}
-
-void AudioOutput::postEndedPlays()
-{
-    if (m_ended.take() == 0)
-        return; // nothing new: another wake-up took it already
-    std::vector<std::shared_ptr<AudioSource>> sources;
-    {
-        MutexLocker lock(m_sourcesMutex);
-        sources = m_sources;
-    }
-    for (const auto &source : sources)
-        source->postEndedPlays();
-}
-
-void AudioOutput::attach(const std::shared_ptr<AudioSource> &source)
-{
-    {
-        MutexLocker lock(m_sourcesMutex);
-        m_sources.push_back(source);
-    }
-    DeviceLock lock(*this);
-    m_active.push_back(source.get());
-}
-
-void AudioOutput::detach(const std::shared_ptr<AudioSource> &source)
-{
-    const bool reading = source->close(*this);
-    {
-        DeviceLock lock(*this);
-        m_active.erase(std::remove(m_active.begin(), m_active.end(), source.get()), m_active.end());
-    }
-    {
-        MutexLocker lock(m_sourcesMutex);
-        m_sources.erase(std::remove(m_sources.begin(), m_sources.end(), source), m_sources.end());
-        m_leaving.push_back(source);
-    }
-    // The read may never return: the next file must not wait behind it.
-    if (reading)
-        retireDecoder();
-    wakeDecoder();
-}
-
-void AudioOutput::wakeDecoder()
-{
-    // Null until the first device opens, with no decoder to wake yet. Made through the
-    // loaded library, so a plain look finds it: no once-flag and no exception that could
-    // unwind through SDL's thread.
-    if (SDL_sem *wake = m_wake.load(std::memory_order_acquire))
-        SdlLibrary::ifLoaded()->SDL_SemPost(wake);
-}
+// --- SDL's audio callback
 
 void SDLCALL AudioOutput::callback(void *userdata, Uint8 *stream, int length)
 {
@@ -406,7 +321,7 @@ void AudioOutput::mix(float *out, std::size_t frames)
             at += got;
         }
     }
-    applyGain(out, frames, written);
+    m_ramp.apply(out, frames, channels, m_gain.load(std::memory_order_relaxed), written);
     if (!written)
         std::memset(out, 0, frames * channels * sizeof(float));
     else
@@ -416,79 +331,4 @@ void AudioOutput::mix(float *out, std::size_t frames)
         wakeDecoder();
     if (wants.notice)
         m_ended.post();
-}
-
-void AudioOutput::applyGain(float *out, std::size_t frames, bool sounded)
-{
-    const float target = m_gain.load(std::memory_order_relaxed);
-    const bool soundedBefore = std::exchange(m_soundedLast, sounded);
-    if (!sounded || !soundedBefore) {
-        // Nothing was heard at the old gain: a play starts at the new one, with no ramp
-        // from a level nobody heard.
-        m_callbackGain = target;
-        m_rampTarget = target;
-    }
-    if (!sounded)
-        return;
-    if (target != m_rampTarget) {
-        m_rampTarget = target;
-        m_rampStep = (target - m_callbackGain) / float(m_rampFrames);
-    }
-    const std::size_t channels = m_callbackChannels;
-    std::size_t at = 0;
-    // The ramp, frame by frame, so that no step between two frames is larger than it allows.
-    for (; at < frames && m_callbackGain != target; ++at) {
-        const float next = m_callbackGain + m_rampStep;
-        m_callbackGain = (m_rampStep > 0.0f ? next >= target : next <= target) ? target : next;
-        for (std::size_t c = 0; c < channels; ++c)
-            out[at * channels + c] *= m_callbackGain;
-    }
-    // At full level the file's samples go out untouched.
-    if (target == 1.0f)
-        return;
-    for (std::size_t i = at * channels; i < frames * channels; ++i)
-        out[i] *= target;
-}
-
-void AudioOutput::decoderLoop(SDL_sem *wake, const std::atomic<bool> &retired)
-{
-    std::vector<std::shared_ptr<AudioSource>> sources;
-    while (SdlLibrary::get().SDL_SemWait(wake) == 0) {
-        if (retired.load()) {
-            // The wake-up was meant for the decoder that took over.
-            SdlLibrary::get().SDL_SemPost(wake);
-            return;
-        }
-        if (!serviceLeaving(retired) || m_quit.load())
-            return;
-        {
-            MutexLocker lock(m_sourcesMutex);
-            sources = m_sources;
-        }
-        for (const auto &source : sources) {
-            source->service();
-            // Retired while in a read that took long: the sources are the new decoder's.
-            if (retired.load())
-                return;
-        }
-        sources.clear();
-    }
-}
-
-bool AudioOutput::serviceLeaving(const std::atomic<bool> &retired)
-{
-    std::vector<std::shared_ptr<AudioSource>> leaving;
-    {
-        MutexLocker lock(m_sourcesMutex);
-        leaving.swap(m_leaving);
-    }
-    // Closes their files, here rather than on the user-interface thread: a close can
-    // block on a stuck file system as a read does. The last reference may go here too.
-    for (auto &source : leaving) {
-        source->service();
-        source.reset();
-        if (retired.load())
-            return false;
-    }
-    return true;
 }

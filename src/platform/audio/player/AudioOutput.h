@@ -2,30 +2,28 @@
 #pragma once
 
 #include "platform/audio/libraries/SdlHandles.h"
+#include "platform/audio/player/DecoderThread.h"
 #include "platform/audio/player/DeviceAccess.h"
-#include "platform/posix/EventCounter.h"
+#include "platform/audio/player/EndedPlaysNotice.h"
+#include "platform/audio/player/GainRamp.h"
 #include "platform/threads/Mutex.h"
 #include "platform/threads/ThreadSafety.h"
-
-#include <QPointer>
 
 #include <SDL_audio.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <future>
 #include <memory>
 #include <thread>
 #include <vector>
 
 class AudioSource;
-class QSocketNotifier;
 
 /// The process-wide sound output: one SDL device, the audio callback that mixes the
-/// playing sources into it, the decoder thread that keeps their rings filled, and the
-/// keeper thread that opens the device ahead of the first play and lets go of it when
-/// nothing has sounded for a while.
+/// playing sources into it, the decoder thread (DecoderThread) that keeps their rings
+/// filled, and the keeper thread that opens the device ahead of the first play and lets
+/// go of it when nothing has sounded for a while.
 ///
 /// Between plays the device stays open, playing silence, so that a new play starts on
 /// the next device period without the cost of opening a device (tens of milliseconds on
@@ -97,11 +95,6 @@ private:
     // Tells the analysis what SDL guarantees: the callback runs under the device's lock.
     void calledBySdl() const ASSERT_CAPABILITY(this) { }
     void mix(float *out, std::size_t frames) REQUIRES(this);
-    void applyGain(float *out, std::size_t frames, bool sounded) REQUIRES(this);
-    void decoderLoop(SDL_sem *wake, const std::atomic<bool> &retired);
-    void startDecoder() REQUIRES(m_deviceMutex);
-    void retireDecoder() EXCLUDES(m_deviceMutex);
-    bool serviceLeaving(const std::atomic<bool> &retired) EXCLUDES(m_sourcesMutex);
     void keeperLoop() EXCLUDES(m_deviceMutex);
     void startKeeper();
     void openDevice() REQUIRES(m_deviceMutex);
@@ -110,8 +103,6 @@ private:
     void unlockCallback() RELEASE(this) REQUIRES(m_deviceMutex);
     bool anyPlaying() REQUIRES(m_deviceMutex);
     void stopSourcesOfBrokenDevice() EXCLUDES(m_deviceMutex, this);
-    void watchForEndedPlays();
-    void postEndedPlays();
 
     // Declared in the order they may go: whatever the device's callback touches is
     // declared before the device, so that it is destroyed after the device has closed.
@@ -124,17 +115,12 @@ private:
 
     SdlAudioSubsystem m_sdlAudio GUARDED_BY(m_deviceMutex);
 
-    // Made on the user-interface thread before the keeper starts and before any device
-    // opens, and not changed afterwards; the callback writes to it when a play has ended.
-    EventCounter m_ended;
-    // User-interface thread only. Owned by the application object, so that it goes with
-    // the event loop it serves.
-    QPointer<QSocketNotifier> m_endedNotifier;
-
-    // Made with the first device, never replaced: m_wake publishes it to the threads that
-    // post to it (any), and the decoder thread is handed it when it starts.
-    SdlSemaphore m_wakeOwner GUARDED_BY(m_deviceMutex);
-    std::atomic<SDL_sem *> m_wake { nullptr };
+    // Started with the first device, by whichever thread opens it; its lock is taken after
+    // m_deviceMutex, never before. The callback wakes it.
+    DecoderThread m_decoder;
+    // Watched from the user-interface thread before the keeper starts and before any
+    // device opens; the callback posts to it when a play has ended.
+    EndedPlaysNotice m_ended;
 
     // The callback's view: written with the whole device lock held, read by the callback
     // under SDL's half of it. m_callbackChannels and m_scratch follow each opened device
@@ -142,22 +128,10 @@ private:
     std::vector<AudioSource *> m_active GUARDED_BY(this);
     std::size_t m_callbackChannels GUARDED_BY(this) = 0;
     std::vector<float> m_scratch GUARDED_BY(this);
-    // The gain the callback is at, where its ramp heads and by how much a frame moves it;
-    // the ramp's length in frames follows the device's rate.
-    float m_callbackGain GUARDED_BY(this) = 1.0f;
-    float m_rampTarget GUARDED_BY(this) = 1.0f;
-    float m_rampStep GUARDED_BY(this) = 0.0f;
-    std::size_t m_rampFrames GUARDED_BY(this) = 1;
-    // The last period gave sound: a change now is ramped; after silence it is taken at once.
-    bool m_soundedLast GUARDED_BY(this) = false;
+    // The gain the callback is at and its ramp, whose length follows the device's rate.
+    GainRamp m_ramp GUARDED_BY(this);
     // The gain asked for; the callback follows it.
     std::atomic<float> m_gain { 1.0f };
-
-    // The decoder thread's view.
-    Mutex m_sourcesMutex;
-    std::vector<std::shared_ptr<AudioSource>> m_sources GUARDED_BY(m_sourcesMutex);
-    // Detached sources whose file the decoder is to close.
-    std::vector<std::shared_ptr<AudioSource>> m_leaving GUARDED_BY(m_sourcesMutex);
 
     std::condition_variable_any m_keeperWake;
     bool m_openRequested GUARDED_BY(m_deviceMutex) = false;
@@ -171,13 +145,6 @@ private:
     SdlAudioDevice m_device GUARDED_BY(m_deviceMutex);
     SDL_AudioSpec m_deviceFormat GUARDED_BY(m_deviceMutex) {};
 
-    std::atomic<bool> m_quit { false };
-    // Started with the first device, by whichever thread opens it; joined at the end, if
-    // it ends in time. A decoder stuck in a read is retired: its flag is set, its thread
-    // detached and a new one started; it ends once its read returns.
-    std::thread m_decoder GUARDED_BY(m_deviceMutex);
-    std::shared_ptr<std::atomic<bool>> m_decoderRetired GUARDED_BY(m_deviceMutex);
-    std::future<void> m_decoderEnded GUARDED_BY(m_deviceMutex);
     // User-interface thread only.
     std::thread m_keeper;
 };
