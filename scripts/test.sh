@@ -17,6 +17,7 @@ source "$here/scripts/stage-times.sh"
 
 stage "install" "$here/scripts/install-deps.sh"
 stage "format check" "$here/scripts/check-format.sh"
+stage "layer check" "$here/scripts/check-layers.sh"
 stage "test waits check" "$here/scripts/check-test-waits.sh"
 
 # A packager names the maintainer; lintian rejects the placeholder address the build falls
