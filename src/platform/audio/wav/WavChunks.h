@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+// Our own chunk walk: libsndfile reads no `cue ` or `smpl` chunk in RF64 and Wave64 files.
 
 #include <QByteArray>
 #include <QtGlobal>
