@@ -47,6 +47,13 @@ WavChunkWriter &WavChunkWriter::chunk(
     return *this;
 }
 
+WavChunkWriter &WavChunkWriter::chunkSizedInDs64(
+    const QByteArray &id, const QByteArray &body, std::optional<quint64> declaredSize)
+{
+    m_parts.push_back(Part { id, body, declaredSize, 0, true });
+    return *this;
+}
+
 WavChunkWriter &WavChunkWriter::sparseData(qint64 size)
 {
     m_parts.push_back(Part { "data", QByteArray(), std::nullopt, size });
@@ -87,6 +94,16 @@ void WavChunkWriter::append16(QByteArray &bytes, quint16 value)
 void WavChunkWriter::append32(QByteArray &bytes, quint32 value)
 {
     for (int i = 0; i < 4; ++i)
+        bytes.append(char((value >> (8 * i)) & 0xFF));
+}
+
+void WavChunkWriter::appendSize32(QByteArray &bytes, quint32 value) const
+{
+    if (m_container != Container::Rifx) {
+        append32(bytes, value);
+        return;
+    }
+    for (int i = 3; i >= 0; --i)
         bytes.append(char((value >> (8 * i)) & 0xFF));
 }
 
@@ -184,8 +201,10 @@ int WavChunkWriter::blockAlign() const
 
 qint64 WavChunkWriter::totalSize() const
 {
-    qint64 total = m_container == Container::Riff ? 12 : m_container == Container::Rf64 ? 48 : 40;
+    qint64 total = m_container == Container::W64 ? 40 : 12;
     const qint64 head = m_container == Container::W64 ? 24 : 8;
+    if (m_container == Container::Rf64)
+        total += ds64Chunk(0).size(); // its length does not depend on the total
     for (const Part &part : m_parts) {
         const qint64 size = part.body.size() + part.holeSize;
         total += head + size + padding(size);
@@ -202,10 +221,34 @@ QByteArray WavChunkWriter::chunkHead(const Part &part, qint64 bodySize) const
         append64(head, size + 24);
     } else {
         head = part.id.left(4);
-        const bool inDs64 = m_container == Container::Rf64 && part.id == "data";
-        append32(head, inDs64 ? 0xFFFFFFFF : quint32(size));
+        const bool inDs64
+            = m_container == Container::Rf64 && (part.id == "data" || part.sizedInDs64);
+        appendSize32(head, inDs64 ? 0xFFFFFFFF : quint32(size));
     }
     return head;
+}
+
+QByteArray WavChunkWriter::ds64Chunk(qint64 total) const
+{
+    qint64 dataSize = 0;
+    QByteArray table;
+    for (const Part &part : m_parts) {
+        const quint64 size = part.declaredSize.value_or(quint64(part.body.size() + part.holeSize));
+        if (part.id == "data")
+            dataSize = qint64(size);
+        if (part.sizedInDs64) {
+            table.append(part.id.left(4));
+            append64(table, size);
+        }
+    }
+    const int align = blockAlign();
+    QByteArray ds64 = "ds64";
+    append32(ds64, quint32(28 + table.size()));
+    append64(ds64, quint64(total - 8));
+    append64(ds64, quint64(dataSize));
+    append64(ds64, quint64(align > 0 ? dataSize / align : 0));
+    append32(ds64, quint32(table.size() / 12));
+    return ds64 + table;
 }
 
 std::vector<std::pair<QByteArray, qint64>> WavChunkWriter::layout() const
@@ -214,28 +257,17 @@ std::vector<std::pair<QByteArray, qint64>> WavChunkWriter::layout() const
     QByteArray run;
     switch (m_container) {
     case Container::Riff:
-        run = "RIFF";
-        append32(run, quint32(total - 8));
+    case Container::Rifx:
+        run = m_container == Container::Riff ? "RIFF" : "RIFX";
+        appendSize32(run, quint32(total - 8));
         run.append("WAVE");
         break;
-    case Container::Rf64: {
-        qint64 dataSize = 0;
-        for (const Part &part : m_parts) {
-            if (part.id == "data")
-                dataSize = qint64(part.declaredSize.value_or(part.body.size() + part.holeSize));
-        }
-        const int align = blockAlign();
+    case Container::Rf64:
         run = "RF64";
         append32(run, 0xFFFFFFFF);
         run.append("WAVE");
-        run.append("ds64");
-        append32(run, 28);
-        append64(run, quint64(total - 8));
-        append64(run, quint64(dataSize));
-        append64(run, quint64(align > 0 ? dataSize / align : 0));
-        append32(run, 0); // no other chunk needs a 64-bit size
+        run.append(ds64Chunk(total));
         break;
-    }
     case Container::W64:
         run = guid("riff", W64RiffTail);
         append64(run, quint64(total));

@@ -7,12 +7,13 @@
 #include <optional>
 #include <vector>
 
-/// Builds RIFF, RF64 and Sony Wave64 files byte by byte with the chunks a test chooses, in
+/// Builds RIFF, RIFX, RF64 and Sony Wave64 files byte by byte with the chunks a test chooses, in
 /// the order it adds them: files no library would write (a cue after the sound, an odd
 /// chunk, a size that lies), and files far past 4 GiB whose sound is a hole.
 class WavChunkWriter {
 public:
-    enum class Container { Riff, Rf64, W64 };
+    /// RIFX is RIFF with big-endian sizes; the bodies are written as given.
+    enum class Container { Riff, Rifx, Rf64, W64 };
 
     /// One loop of a `smpl` chunk as stored: type 0 forward, 1 alternating, 2 backward; the
     /// end is the last frame played.
@@ -27,6 +28,10 @@ public:
     /// Adds a chunk with @p id (four characters) holding @p body; the container pads it.
     /// @p declaredSize, when given, is written in its size field instead of the body's size.
     WavChunkWriter &chunk(
+        const QByteArray &id, const QByteArray &body, std::optional<quint64> declaredSize = {});
+    /// Adds a chunk of an RF64 file whose size field says "see ds64", its size (the body's,
+    /// or @p declaredSize) written in the table of the `ds64` chunk, as for a chunk past 4 GiB.
+    WavChunkWriter &chunkSizedInDs64(
         const QByteArray &id, const QByteArray &body, std::optional<quint64> declaredSize = {});
     /// Adds the `data` chunk holding @p size bytes that are left a hole by writeTo() (zeros
     /// in bytes()): a file of many GiB costs no disk.
@@ -68,10 +73,13 @@ private:
         QByteArray body;
         std::optional<quint64> declaredSize;
         qint64 holeSize = 0; // the sound of sparseData(), not kept in memory
+        bool sizedInDs64 = false;
     };
     /// The file as runs of bytes and holes: each run's bytes, then the hole after it.
     std::vector<std::pair<QByteArray, qint64>> layout() const;
     QByteArray chunkHead(const Part &part, qint64 bodySize) const;
+    QByteArray ds64Chunk(qint64 total) const;
+    void appendSize32(QByteArray &bytes, quint32 value) const;
     qint64 padding(qint64 bodySize) const;
     qint64 totalSize() const;
     int blockAlign() const;
