@@ -21,13 +21,13 @@ WaveformFeed::~WaveformFeed()
         m_scan->cancel();
 }
 
-void WaveformFeed::begin()
+void WaveformFeed::playStarted()
 {
-    end();
+    playEnded();
     m_waiting = true;
 }
 
-void WaveformFeed::end()
+void WaveformFeed::playEnded()
 {
     m_waiting = false;
     if (m_scan) {

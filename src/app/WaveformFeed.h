@@ -22,10 +22,12 @@ public:
     WaveformFeed(TRzProgressBar *bar, TMediaPlayer *player, QObject *parent);
     ~WaveformFeed() override;
 
-    /// A new play has been asked for: drops what the bar shows of the last one.
-    void begin();
-    /// The play is over for good: drops it, and the waveform under way.
-    void end();
+    /// A new play has been started, though it may still be opening: drops what the bar
+    /// shows of the last one and draws this one's once it sounds.
+    void playStarted();
+    /// The play is over for good (stopped, closed or given up): drops its marks and
+    /// waveform from the bar and cancels the waveform under way.
+    void playEnded();
     /// A tick of the progress timer: starts the waveform once the file sounds, and takes
     /// in what has been worked out since the last tick.
     void tick();

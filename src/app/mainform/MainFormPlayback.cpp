@@ -25,7 +25,7 @@ void TMainForm::DoPlayWav()
     ProgressBar1->setPercent(0);
     MediaPlayer1->Play();
     // Drawn once the sound has started, so that it never holds up the first sound.
-    m_waveform->begin();
+    m_waveform->playStarted();
 }
 
 void TMainForm::FileListBox1Click(QObject *)
@@ -79,5 +79,5 @@ void TMainForm::HaltPlayback()
     MediaPlayer1->Close();
     Timer1->setEnabled(false);
     ProgressBar1->setPercent(0);
-    m_waveform->end();
+    m_waveform->playEnded();
 }

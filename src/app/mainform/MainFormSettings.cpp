@@ -54,7 +54,7 @@ void TMainForm::FileListBox1DblClick(QObject *)
             MediaPlayer1->Stop();
         Timer1->setEnabled(false);
         ProgressBar1->setPercent(0);
-        m_waveform->end();
+        m_waveform->playEnded();
         MediaPlayer1->Close();
     }
     Launcher->ProgramName = EditorProgram;
