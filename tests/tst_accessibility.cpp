@@ -80,22 +80,16 @@ void TestAccessibility::mainWindowControlsHaveNames_data()
 {
     QTest::addColumn<QString>("objectName");
     QTest::addColumn<QString>("spoken");
-    QTest::newRow("folder list") << "DirectoryListBox1"
-                                 << "Folders";
-    QTest::newRow("file list") << "FileListBox1"
-                               << "WAV files";
-    QTest::newRow("volume selector") << "DriveComboBox1"
-                                     << "Volume";
-    QTest::newRow("Rename button") << "SBRename"
-                                   << "Rename";
-    QTest::newRow("Move button") << "SBMove"
-                                 << "Move";
-    QTest::newRow("Copy button") << "SBCopy"
-                                 << "Copy";
-    QTest::newRow("Delete button") << "SBDelete"
-                                   << "Delete";
-    QTest::newRow("percent bar") << "ProgressBar1"
-                                 << "Playback progress";
+    // clang-format off
+    QTest::newRow("folder list") << "DirectoryListBox1" << "Folders";
+    QTest::newRow("file list") << "FileListBox1" << "WAV files";
+    QTest::newRow("volume selector") << "DriveComboBox1" << "Volume";
+    QTest::newRow("Rename button") << "SBRename" << "Rename";
+    QTest::newRow("Move button") << "SBMove" << "Move";
+    QTest::newRow("Copy button") << "SBCopy" << "Copy";
+    QTest::newRow("Delete button") << "SBDelete" << "Delete";
+    QTest::newRow("percent bar") << "ProgressBar1" << "Playback progress";
+    // clang-format on
 }
 
 void TestAccessibility::mainWindowControlsHaveNames()
@@ -175,27 +169,12 @@ void TestAccessibility::dialogFieldsAreNamedByTheirLabels_data()
     QTest::addColumn<bool>("fieldNamesLabel"); // Qt's lists leave the relation to the label
 
     const DialogMaker rename = [](QWidget *owner) -> QWidget * { return new TRenameForm(owner); };
-    QTest::newRow("Rename: present name") << rename << FieldOf([](QWidget *dialog) {
-        auto *form = static_cast<TRenameForm *>(dialog);
-        return std::pair<QWidget *, QLabel *>(form->FromName, form->Label1);
-    }) << "Rename" << true;
-    QTest::newRow("Rename: new name") << rename << FieldOf([](QWidget *dialog) {
-        auto *form = static_cast<TRenameForm *>(dialog);
-        return std::pair<QWidget *, QLabel *>(form->ToName, form->Label2);
-    }) << "To" << true;
-    QTest::newRow("Move: folder list") << DialogMaker([](QWidget *owner) -> QWidget * {
-        return new TMoveForm(owner);
-    }) << FieldOf([](QWidget *dialog) {
-        auto *form = static_cast<TMoveForm *>(dialog);
-        return std::pair<QWidget *, QLabel *>(form->DirectoryListBox1, form->Label1);
-    }) << "Select Location" << false;
-    QTest::newRow("Options: editor path")
-        << DialogMaker([](QWidget *owner) -> QWidget * { return new TfrmOptions(owner); })
-        << FieldOf([](QWidget *dialog) {
-               auto *form = static_cast<TfrmOptions *>(dialog);
-               return std::pair<QWidget *, QLabel *>(form->EditorPath, form->Label1);
-           })
-        << "WAV Editor Program - Double-click to activate." << true;
+    // clang-format off
+    QTest::newRow("Rename: present name") << rename << FieldOf([](QWidget *dialog) { auto *form = static_cast<TRenameForm *>(dialog); return std::pair<QWidget *, QLabel *>(form->FromName, form->Label1); }) << "Rename" << true;
+    QTest::newRow("Rename: new name") << rename << FieldOf([](QWidget *dialog) { auto *form = static_cast<TRenameForm *>(dialog); return std::pair<QWidget *, QLabel *>(form->ToName, form->Label2); }) << "To" << true;
+    QTest::newRow("Move: folder list") << DialogMaker([](QWidget *owner) -> QWidget * { return new TMoveForm(owner); }) << FieldOf([](QWidget *dialog) { auto *form = static_cast<TMoveForm *>(dialog); return std::pair<QWidget *, QLabel *>(form->DirectoryListBox1, form->Label1); }) << "Select Location" << false;
+    QTest::newRow("Options: editor path") << DialogMaker([](QWidget *owner) -> QWidget * { return new TfrmOptions(owner); }) << FieldOf([](QWidget *dialog) { auto *form = static_cast<TfrmOptions *>(dialog); return std::pair<QWidget *, QLabel *>(form->EditorPath, form->Label1); }) << "WAV Editor Program - Double-click to activate." << true;
+    // clang-format on
 }
 
 void TestAccessibility::dialogFieldsAreNamedByTheirLabels()

@@ -105,38 +105,21 @@ void TestAudioRing::stepByStep_data()
     QTest::addColumn<QList<int>>("done"); // frames moved, or dropped by a clear
     QTest::addColumn<QList<int>>("readable"); // after each step
 
-    QTest::newRow("empty ring gives nothing")
-        << 8 << 2 << 8 << QList<int> { -1, -8 } << QList<int> { 0, 0 } << QList<int> { 0, 0 };
-    QTest::newRow("partial write, then partial reads")
-        << 8 << 2 << 8 << QList<int> { 3, -2, -5 } << QList<int> { 3, 2, 1 }
-        << QList<int> { 3, 1, 0 };
-    QTest::newRow("full ring takes no more")
-        << 8 << 1 << 8 << QList<int> { 8, 1, -3, 5 } << QList<int> { 8, 0, 3, 3 }
-        << QList<int> { 8, 8, 5, 8 };
-    QTest::newRow("write larger than the ring fills it")
-        << 8 << 2 << 8 << QList<int> { 20, -20 } << QList<int> { 8, 8 } << QList<int> { 8, 0 };
-    QTest::newRow("write wraps around the end")
-        << 8 << 2 << 8 << QList<int> { 6, -6, 5, -5 } << QList<int> { 6, 6, 5, 5 }
-        << QList<int> { 6, 0, 5, 0 };
-    QTest::newRow("read wraps around the end")
-        << 8 << 2 << 8 << QList<int> { 6, -4, 6, -8 } << QList<int> { 6, 4, 6, 8 }
-        << QList<int> { 6, 2, 8, 0 };
-    QTest::newRow("many laps in uneven steps")
-        << 4 << 2 << 4 << QList<int> { 3, -2, 3, -4, 3, -1, 2, -4 }
-        << QList<int> { 3, 2, 3, 4, 3, 1, 2, 4 } << QList<int> { 3, 1, 4, 0, 3, 2, 4, 0 };
-    QTest::newRow("size rounds up to a power of two")
-        << 5 << 1 << 8 << QList<int> { 10, -10 } << QList<int> { 8, 8 } << QList<int> { 8, 0 };
-    QTest::newRow("power of two is kept")
-        << 16 << 1 << 16 << QList<int> { 17, -3 } << QList<int> { 16, 3 } << QList<int> { 16, 13 };
-    QTest::newRow("one-frame ring") << 1 << 3 << 1 << QList<int> { 2, -2, 1, -1 }
-                                    << QList<int> { 1, 1, 1, 1 } << QList<int> { 1, 0, 1, 0 };
-    QTest::newRow("six channels keep their frames whole")
-        << 4 << 6 << 4 << QList<int> { 3, -2, 3, -4 } << QList<int> { 3, 2, 3, 4 }
-        << QList<int> { 3, 1, 4, 0 };
+    // clang-format off
+    QTest::newRow("empty ring gives nothing") << 8 << 2 << 8 << QList<int> { -1, -8 } << QList<int> { 0, 0 } << QList<int> { 0, 0 };
+    QTest::newRow("partial write, then partial reads") << 8 << 2 << 8 << QList<int> { 3, -2, -5 } << QList<int> { 3, 2, 1 } << QList<int> { 3, 1, 0 };
+    QTest::newRow("full ring takes no more") << 8 << 1 << 8 << QList<int> { 8, 1, -3, 5 } << QList<int> { 8, 0, 3, 3 } << QList<int> { 8, 8, 5, 8 };
+    QTest::newRow("write larger than the ring fills it") << 8 << 2 << 8 << QList<int> { 20, -20 } << QList<int> { 8, 8 } << QList<int> { 8, 0 };
+    QTest::newRow("write wraps around the end") << 8 << 2 << 8 << QList<int> { 6, -6, 5, -5 } << QList<int> { 6, 6, 5, 5 } << QList<int> { 6, 0, 5, 0 };
+    QTest::newRow("read wraps around the end") << 8 << 2 << 8 << QList<int> { 6, -4, 6, -8 } << QList<int> { 6, 4, 6, 8 } << QList<int> { 6, 2, 8, 0 };
+    QTest::newRow("many laps in uneven steps") << 4 << 2 << 4 << QList<int> { 3, -2, 3, -4, 3, -1, 2, -4 } << QList<int> { 3, 2, 3, 4, 3, 1, 2, 4 } << QList<int> { 3, 1, 4, 0, 3, 2, 4, 0 };
+    QTest::newRow("size rounds up to a power of two") << 5 << 1 << 8 << QList<int> { 10, -10 } << QList<int> { 8, 8 } << QList<int> { 8, 0 };
+    QTest::newRow("power of two is kept") << 16 << 1 << 16 << QList<int> { 17, -3 } << QList<int> { 16, 3 } << QList<int> { 16, 13 };
+    QTest::newRow("one-frame ring") << 1 << 3 << 1 << QList<int> { 2, -2, 1, -1 } << QList<int> { 1, 1, 1, 1 } << QList<int> { 1, 0, 1, 0 };
+    QTest::newRow("six channels keep their frames whole") << 4 << 6 << 4 << QList<int> { 3, -2, 3, -4 } << QList<int> { 3, 2, 3, 4 } << QList<int> { 3, 1, 4, 0 };
     // After a clear the next write goes on where the last one ended, across the end.
-    QTest::newRow("clear drops what was not read")
-        << 8 << 2 << 8 << QList<int> { 5, -1, Clear, 8, -8 } << QList<int> { 5, 1, 4, 8, 8 }
-        << QList<int> { 5, 4, 0, 8, 0 };
+    QTest::newRow("clear drops what was not read") << 8 << 2 << 8 << QList<int> { 5, -1, Clear, 8, -8 } << QList<int> { 5, 1, 4, 8, 8 } << QList<int> { 5, 4, 0, 8, 0 };
+    // clang-format on
 }
 
 // Each read must give exactly the oldest samples not yet read, and touch nothing past them.

@@ -156,16 +156,15 @@ void TestAudition::levelKeys_data()
     QTest::addColumn<QString>("focus");
     QTest::addColumn<QByteArray>("keys"); // d: Ctrl+Down, u: Ctrl+Up, 0: Ctrl+0
     QTest::addColumn<int>("level");
+    // clang-format off
     QTest::newRow("down, in the file list") << QStringLiteral("files") << QByteArray("d") << -3;
     QTest::newRow("down three times") << QStringLiteral("files") << QByteArray("ddd") << -9;
-    QTest::newRow("down, in the folder list")
-        << QStringLiteral("folders") << QByteArray("dd") << -6;
-    QTest::newRow("down, in the volume selector")
-        << QStringLiteral("volumes") << QByteArray("d") << -3;
+    QTest::newRow("down, in the folder list") << QStringLiteral("folders") << QByteArray("dd") << -6;
+    QTest::newRow("down, in the volume selector") << QStringLiteral("volumes") << QByteArray("d") << -3;
     QTest::newRow("never above 0") << QStringLiteral("files") << QByteArray("duu") << 0;
-    QTest::newRow("never below the lowest")
-        << QStringLiteral("files") << QByteArray(20, 'd') << TMediaPlayer::kLowestLevel;
+    QTest::newRow("never below the lowest") << QStringLiteral("files") << QByteArray(20, 'd') << TMediaPlayer::kLowestLevel;
     QTest::newRow("back to 0") << QStringLiteral("folders") << QByteArray("ddd0") << 0;
+    // clang-format on
 }
 
 void TestAudition::levelKeys()

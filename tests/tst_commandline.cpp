@@ -105,33 +105,20 @@ void TestCommandLine::readsArguments_data()
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("file");
 
-    QTest::newRow("nothing: the current folder")
-        << QStringList() << Action::Start << QString() << QString();
-    QTest::newRow("--help") << QStringList { "--help" } << Action::ShowHelp << QString()
-                            << QString();
+    // clang-format off
+    QTest::newRow("nothing: the current folder") << QStringList() << Action::Start << QString() << QString();
+    QTest::newRow("--help") << QStringList { "--help" } << Action::ShowHelp << QString() << QString();
     QTest::newRow("-h") << QStringList { "-h" } << Action::ShowHelp << QString() << QString();
-    QTest::newRow("--help after a path")
-        << QStringList { "@/music", "--help" } << Action::ShowHelp << QString() << QString();
-    QTest::newRow("--version") << QStringList { "--version" } << Action::ShowVersion << QString()
-                               << QString();
-    QTest::newRow("a folder") << QStringList { "@/music" } << Action::Start << "@/music"
-                              << QString();
-    QTest::newRow("a folder with a trailing slash")
-        << QStringList { "@/music/empty/" } << Action::Start << "@/music/empty/" << QString();
-    QTest::newRow("a folder named like a WAV file")
-        << QStringList { "@/music/folder.wav" } << Action::Start << "@/music/folder.wav"
-        << QString();
-    QTest::newRow("a WAV file") << QStringList { "@/music/a.wav" } << Action::Start << "@/music"
-                                << "a.wav";
-    QTest::newRow("a WAV file in capitals")
-        << QStringList { "@/music/B.WAV" } << Action::Start << "@/music"
-        << "B.WAV";
-    QTest::newRow("a WAV file in the current folder")
-        << QStringList { "a.wav" } << Action::Start << "."
-        << "a.wav";
-    QTest::newRow("a name starting with '-' after --")
-        << QStringList { "--", "-dash.wav" } << Action::Start << "."
-        << "-dash.wav";
+    QTest::newRow("--help after a path") << QStringList { "@/music", "--help" } << Action::ShowHelp << QString() << QString();
+    QTest::newRow("--version") << QStringList { "--version" } << Action::ShowVersion << QString() << QString();
+    QTest::newRow("a folder") << QStringList { "@/music" } << Action::Start << "@/music" << QString();
+    QTest::newRow("a folder with a trailing slash") << QStringList { "@/music/empty/" } << Action::Start << "@/music/empty/" << QString();
+    QTest::newRow("a folder named like a WAV file") << QStringList { "@/music/folder.wav" } << Action::Start << "@/music/folder.wav" << QString();
+    QTest::newRow("a WAV file") << QStringList { "@/music/a.wav" } << Action::Start << "@/music" << "a.wav";
+    QTest::newRow("a WAV file in capitals") << QStringList { "@/music/B.WAV" } << Action::Start << "@/music" << "B.WAV";
+    QTest::newRow("a WAV file in the current folder") << QStringList { "a.wav" } << Action::Start << "." << "a.wav";
+    QTest::newRow("a name starting with '-' after --") << QStringList { "--", "-dash.wav" } << Action::Start << "." << "-dash.wav";
+    // clang-format on
 }
 
 void TestCommandLine::readsArguments()
@@ -152,28 +139,17 @@ void TestCommandLine::refusesInOneLine_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("line");
 
-    QTest::newRow("a missing path") << QStringList { "@/music/gone.wav" }
-                                    << "tunewren: '@/music/gone.wav': no such file or folder\n";
-    QTest::newRow("a path through a file")
-        << QStringList { "@/music/notes.txt/a.wav" }
-        << "tunewren: '@/music/notes.txt/a.wav': Not a directory\n";
-    QTest::newRow("a file that is not WAV")
-        << QStringList { "@/music/notes.txt" }
-        << "tunewren: '@/music/notes.txt': not a folder or a WAV file\n";
-    QTest::newRow("a device") << QStringList { "/dev/null" }
-                              << "tunewren: '/dev/null': not a folder or a WAV file\n";
-    QTest::newRow("an empty path")
-        << QStringList { "" } << "tunewren: an empty path is not a folder or a WAV file\n";
-    QTest::newRow("two paths") << QStringList { "a.wav", "B.WAV" }
-                               << "tunewren: give one folder or WAV file, not 2 (see tunewren "
-                                  "--help)\n";
-    QTest::newRow("an unknown option")
-        << QStringList { "--play" } << "tunewren: unknown option '--play' (see tunewren --help)\n";
-    QTest::newRow("one of Qt's options") << QStringList { "-platform",
-        "xcb" } << "tunewren: unknown option '-platform' (see tunewren --help)\n";
-    QTest::newRow("a name with a newline")
-        << QStringList { "@/line\nbreak.wav" }
-        << QStringLiteral("tunewren: '@/line\\nbreak.wav': no such file or folder\n");
+    // clang-format off
+    QTest::newRow("a missing path") << QStringList { "@/music/gone.wav" } << "tunewren: '@/music/gone.wav': no such file or folder\n";
+    QTest::newRow("a path through a file") << QStringList { "@/music/notes.txt/a.wav" } << "tunewren: '@/music/notes.txt/a.wav': Not a directory\n";
+    QTest::newRow("a file that is not WAV") << QStringList { "@/music/notes.txt" } << "tunewren: '@/music/notes.txt': not a folder or a WAV file\n";
+    QTest::newRow("a device") << QStringList { "/dev/null" } << "tunewren: '/dev/null': not a folder or a WAV file\n";
+    QTest::newRow("an empty path") << QStringList { "" } << "tunewren: an empty path is not a folder or a WAV file\n";
+    QTest::newRow("two paths") << QStringList { "a.wav", "B.WAV" } << "tunewren: give one folder or WAV file, not 2 (see tunewren " "--help)\n";
+    QTest::newRow("an unknown option") << QStringList { "--play" } << "tunewren: unknown option '--play' (see tunewren --help)\n";
+    QTest::newRow("one of Qt's options") << QStringList { "-platform", "xcb" } << "tunewren: unknown option '-platform' (see tunewren --help)\n";
+    QTest::newRow("a name with a newline") << QStringList { "@/line\nbreak.wav" } << QStringLiteral("tunewren: '@/line\\nbreak.wav': no such file or folder\n");
+    // clang-format on
 }
 
 void TestCommandLine::refusesInOneLine()
@@ -203,16 +179,13 @@ void TestCommandLine::programAnswersWithoutDisplay_data()
     QTest::addColumn<QByteArray>("out");
     QTest::addColumn<QByteArray>("err");
 
-    QTest::newRow("--help") << QStringList { "--help" } << 0 << CommandLine::helpText()
-                            << QByteArray();
+    // clang-format off
+    QTest::newRow("--help") << QStringList { "--help" } << 0 << CommandLine::helpText() << QByteArray();
     // The version the About box shows, letter for letter.
-    QTest::newRow("--version") << QStringList { "--version" } << 0
-                               << QByteArray("tunewren 2.1b-32\n") << QByteArray();
-    QTest::newRow("a missing path") << QStringList { "gone" } << 2 << QByteArray()
-                                    << QByteArray("tunewren: 'gone': no such file or folder\n");
-    QTest::newRow("an unknown option")
-        << QStringList { "--frobnicate" } << 2 << QByteArray()
-        << QByteArray("tunewren: unknown option '--frobnicate' (see tunewren --help)\n");
+    QTest::newRow("--version") << QStringList { "--version" } << 0 << QByteArray("tunewren 2.1b-32\n") << QByteArray();
+    QTest::newRow("a missing path") << QStringList { "gone" } << 2 << QByteArray() << QByteArray("tunewren: 'gone': no such file or folder\n");
+    QTest::newRow("an unknown option") << QStringList { "--frobnicate" } << 2 << QByteArray() << QByteArray("tunewren: unknown option '--frobnicate' (see tunewren --help)\n");
+    // clang-format on
 }
 
 void TestCommandLine::programAnswersWithoutDisplay()

@@ -53,21 +53,19 @@ void TestDialogs::messageDialog_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<int>("result");
+    // clang-format off
     QTest::newRow("information OK") << int(mtInformation) << int(ClickFirst) << "Information" << 1;
-    QTest::newRow("information Enter")
-        << int(mtInformation) << int(PressEnter) << "Information" << 1;
-    QTest::newRow("information Esc")
-        << int(mtInformation) << int(PressEscape) << "Information" << 1;
-    QTest::newRow("information close box")
-        << int(mtInformation) << int(CloseBox) << "Information" << 2;
+    QTest::newRow("information Enter") << int(mtInformation) << int(PressEnter) << "Information" << 1;
+    QTest::newRow("information Esc") << int(mtInformation) << int(PressEscape) << "Information" << 1;
+    QTest::newRow("information close box") << int(mtInformation) << int(CloseBox) << "Information" << 2;
     QTest::newRow("error Enter") << int(mtError) << int(PressEnter) << "Error" << 1;
     QTest::newRow("error close box") << int(mtError) << int(CloseBox) << "Error" << 2;
     QTest::newRow("confirm Yes") << int(mtConfirmation) << int(ClickFirst) << "Confirm" << 6;
     QTest::newRow("confirm No") << int(mtConfirmation) << int(ClickSecond) << "Confirm" << 7;
-    QTest::newRow("confirm Enter is Yes")
-        << int(mtConfirmation) << int(PressEnter) << "Confirm" << 6;
+    QTest::newRow("confirm Enter is Yes") << int(mtConfirmation) << int(PressEnter) << "Confirm" << 6;
     QTest::newRow("confirm Esc is No") << int(mtConfirmation) << int(PressEscape) << "Confirm" << 7;
     QTest::newRow("confirm close box") << int(mtConfirmation) << int(CloseBox) << "Confirm" << 2;
+    // clang-format on
 }
 
 void TestDialogs::messageDialog()
@@ -101,24 +99,19 @@ void TestDialogs::letterKeys_data()
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<int>("result");
     const int none = Qt::NoModifier;
+    // clang-format off
     QTest::newRow("Y is Yes") << int(mtConfirmation) << int(Qt::Key_Y) << none << 6;
     QTest::newRow("N is No") << int(mtConfirmation) << int(Qt::Key_N) << none << 7;
-    QTest::newRow("Shift+Y is Yes")
-        << int(mtConfirmation) << int(Qt::Key_Y) << int(Qt::ShiftModifier) << 6;
-    QTest::newRow("Shift+N is No")
-        << int(mtConfirmation) << int(Qt::Key_N) << int(Qt::ShiftModifier) << 7;
-    QTest::newRow("Alt+Y is Yes") << int(mtConfirmation) << int(Qt::Key_Y) << int(Qt::AltModifier)
-                                  << 6;
-    QTest::newRow("Alt+N is No") << int(mtConfirmation) << int(Qt::Key_N) << int(Qt::AltModifier)
-                                 << 7;
+    QTest::newRow("Shift+Y is Yes") << int(mtConfirmation) << int(Qt::Key_Y) << int(Qt::ShiftModifier) << 6;
+    QTest::newRow("Shift+N is No") << int(mtConfirmation) << int(Qt::Key_N) << int(Qt::ShiftModifier) << 7;
+    QTest::newRow("Alt+Y is Yes") << int(mtConfirmation) << int(Qt::Key_Y) << int(Qt::AltModifier) << 6;
+    QTest::newRow("Alt+N is No") << int(mtConfirmation) << int(Qt::Key_N) << int(Qt::AltModifier) << 7;
     // Keys that answer nothing leave the question open (result 0 here); its close box
     // then ends it with Cancel.
-    QTest::newRow("Ctrl+N answers nothing")
-        << int(mtConfirmation) << int(Qt::Key_N) << int(Qt::ControlModifier) << 0;
-    QTest::newRow("another letter answers nothing")
-        << int(mtConfirmation) << int(Qt::Key_X) << none << 0;
-    QTest::newRow("N in an information answers nothing")
-        << int(mtInformation) << int(Qt::Key_N) << none << 0;
+    QTest::newRow("Ctrl+N answers nothing") << int(mtConfirmation) << int(Qt::Key_N) << int(Qt::ControlModifier) << 0;
+    QTest::newRow("another letter answers nothing") << int(mtConfirmation) << int(Qt::Key_X) << none << 0;
+    QTest::newRow("N in an information answers nothing") << int(mtInformation) << int(Qt::Key_N) << none << 0;
+    // clang-format on
 }
 
 void TestDialogs::letterKeys()
@@ -147,12 +140,11 @@ void TestDialogs::iconBesideText_data()
 {
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("text");
+    // clang-format off
     QTest::newRow("short question") << int(mtConfirmation) << QStringLiteral("Delete?");
     QTest::newRow("short information") << int(mtInformation) << QStringLiteral("Done!");
-    QTest::newRow("long error") << int(mtError)
-                                << QStringLiteral(
-                                       "Unable to move /home/someone/recordings/a.wav to "
-                                       "/media/stick/songs/a.wav: the volume is full");
+    QTest::newRow("long error") << int(mtError) << QStringLiteral("Unable to move /home/someone/recordings/a.wav to " "/media/stick/songs/a.wav: the volume is full");
+    // clang-format on
 }
 
 void TestDialogs::iconBesideText()
@@ -254,10 +246,11 @@ void TestDialogs::openDialogStartsInTheCurrentFolder_data()
     QTest::addColumn<bool>("deleted");
     QTest::addColumn<QString>("lastChoice");
     QTest::addColumn<QString>("startFolder"); // under the scratch folder
+    // clang-format off
     QTest::newRow("current folder") << false << QString() << "music";
     QTest::newRow("current folder deleted: home folder") << true << QString() << "home";
-    QTest::newRow("relative last choice: beside it")
-        << false << QStringLiteral("tools/editor") << "music/tools";
+    QTest::newRow("relative last choice: beside it") << false << QStringLiteral("tools/editor") << "music/tools";
+    // clang-format on
 }
 
 void TestDialogs::openDialogStartsInTheCurrentFolder()

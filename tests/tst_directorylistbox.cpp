@@ -246,12 +246,11 @@ void DirectoryListBoxTest::openLine_data()
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("opens");
 
-    QTest::newRow("sub-folder line") << "kicks"
-                                     << "music/drums/kicks";
-    QTest::newRow("line on the path") << "music"
-                                      << "music";
-    QTest::newRow("current line does nothing") << "drums"
-                                               << "music/drums";
+    // clang-format off
+    QTest::newRow("sub-folder line") << "kicks" << "music/drums/kicks";
+    QTest::newRow("line on the path") << "music" << "music";
+    QTest::newRow("current line does nothing") << "drums" << "music/drums";
+    // clang-format on
 }
 
 void DirectoryListBoxTest::openLine()
@@ -344,12 +343,11 @@ void DirectoryListBoxTest::refusalsChangeNothing_data()
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("vanished folder") << "music/gone"
-                                     << "File not found";
-    QTest::newRow("missing folder on the way") << "nowhere/deeper"
-                                               << "Invalid filename";
-    QTest::newRow("a file, not a folder") << "music/a.wav"
-                                          << "Invalid filename";
+    // clang-format off
+    QTest::newRow("vanished folder") << "music/gone" << "File not found";
+    QTest::newRow("missing folder on the way") << "nowhere/deeper" << "Invalid filename";
+    QTest::newRow("a file, not a folder") << "music/a.wav" << "Invalid filename";
+    // clang-format on
 }
 
 void DirectoryListBoxTest::refusalsChangeNothing()

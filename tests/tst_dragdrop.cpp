@@ -225,25 +225,21 @@ void DragDropTest::dropDataFromOtherPrograms_data()
     QTest::addColumn<QList<QByteArray>>("paths");
 
     using Paths = QList<QByteArray>;
-    QTest::newRow("file URL") << QByteArray("file:///tmp/a%20b.wav\r\n")
-                              << Paths { "/tmp/a b.wav" };
+    // clang-format off
+    QTest::newRow("file URL") << QByteArray("file:///tmp/a%20b.wav\r\n") << Paths { "/tmp/a b.wav" };
     QTest::newRow("without the last line end") << QByteArray("file:///x.wav") << Paths { "/x.wav" };
-    QTest::newRow("line feeds only")
-        << QByteArray("file:///x.wav\nfile:///y.wav\n") << Paths { "/x.wav", "/y.wav" };
-    QTest::newRow("localhost") << QByteArray("file://localhost/x%FF.wav\r\n")
-                               << Paths { "/x\xff.wav" };
+    QTest::newRow("line feeds only") << QByteArray("file:///x.wav\nfile:///y.wav\n") << Paths { "/x.wav", "/y.wav" };
+    QTest::newRow("localhost") << QByteArray("file://localhost/x%FF.wav\r\n") << Paths { "/x\xff.wav" };
     QTest::newRow("scheme in capitals") << QByteArray("FILE:///x.wav\r\n") << Paths { "/x.wav" };
     QTest::newRow("short form") << QByteArray("file:/x.wav\r\n") << Paths { "/x.wav" };
-    QTest::newRow("comment line") << QByteArray("# from a file manager\r\nfile:///x.wav\r\n")
-                                  << Paths { "/x.wav" };
-    QTest::newRow("fragment is not part of the path")
-        << QByteArray("file:///x.wav#t=3\r\n") << Paths { "/x.wav" };
+    QTest::newRow("comment line") << QByteArray("# from a file manager\r\nfile:///x.wav\r\n") << Paths { "/x.wav" };
+    QTest::newRow("fragment is not part of the path") << QByteArray("file:///x.wav#t=3\r\n") << Paths { "/x.wav" };
     QTest::newRow("web address") << QByteArray("http://example.org/x.wav\r\n") << Paths {};
     QTest::newRow("another computer") << QByteArray("file://far.example.org/x.wav\r\n") << Paths {};
-    QTest::newRow("one of two remote")
-        << QByteArray("file:///x.wav\r\nsftp://far/y.wav\r\n") << Paths {};
+    QTest::newRow("one of two remote") << QByteArray("file:///x.wav\r\nsftp://far/y.wav\r\n") << Paths {};
     QTest::newRow("escaped NUL") << QByteArray("file:///x%00.wav\r\n") << Paths {};
     QTest::newRow("empty list") << QByteArray("\r\n") << Paths {};
+    // clang-format on
 }
 
 void DragDropTest::dropDataFromOtherPrograms()
@@ -548,23 +544,18 @@ void DragDropTest::everythingElseIsRefused_data()
     QTest::addColumn<int>("actions");
 
     const int copy = Qt::CopyAction;
+    // clang-format off
     QTest::newRow("not a WAV file") << QByteArray("file://@/notes.txt\r\n") << QString() << copy;
-    QTest::newRow("WAV only inside the name")
-        << QByteArray("file://@/x.wav.txt\r\n") << QString() << copy;
-    QTest::newRow("two WAV files")
-        << QByteArray("file://@/a.wav\r\nfile://@/b.wav\r\n") << QString() << copy;
-    QTest::newRow("a folder and a file")
-        << QByteArray("file://@/sub\r\nfile://@/a.wav\r\n") << QString() << copy;
+    QTest::newRow("WAV only inside the name") << QByteArray("file://@/x.wav.txt\r\n") << QString() << copy;
+    QTest::newRow("two WAV files") << QByteArray("file://@/a.wav\r\nfile://@/b.wav\r\n") << QString() << copy;
+    QTest::newRow("a folder and a file") << QByteArray("file://@/sub\r\nfile://@/a.wav\r\n") << QString() << copy;
     QTest::newRow("missing WAV file") << QByteArray("file://@/gone.wav\r\n") << QString() << copy;
-    QTest::newRow("pipe named like a WAV file")
-        << QByteArray("file://@/pipe.wav\r\n") << QString() << copy;
-    QTest::newRow("web address") << QByteArray("https://example.org/a.wav\r\n") << QString()
-                                 << copy;
-    QTest::newRow("another computer's file")
-        << QByteArray("file://far.example.org@/a.wav\r\n") << QString() << copy;
+    QTest::newRow("pipe named like a WAV file") << QByteArray("file://@/pipe.wav\r\n") << QString() << copy;
+    QTest::newRow("web address") << QByteArray("https://example.org/a.wav\r\n") << QString() << copy;
+    QTest::newRow("another computer's file") << QByteArray("file://far.example.org@/a.wav\r\n") << QString() << copy;
     QTest::newRow("text only") << QByteArray() << QStringLiteral("@/a.wav") << copy;
-    QTest::newRow("move only") << QByteArray("file://@/a.wav\r\n") << QString()
-                               << int(Qt::MoveAction);
+    QTest::newRow("move only") << QByteArray("file://@/a.wav\r\n") << QString() << int(Qt::MoveAction);
+    // clang-format on
 }
 
 void DragDropTest::everythingElseIsRefused()
@@ -602,10 +593,10 @@ void DragDropTest::refusedFolderShowsTheErrorBox_data()
 {
     QTest::addColumn<QString>("cause");
     QTest::addColumn<QString>("message");
-    QTest::newRow("removed after the drag came in") << "vanished"
-                                                    << "File not found.";
-    QTest::newRow("closed to the user") << "protected"
-                                        << "File access denied.";
+    // clang-format off
+    QTest::newRow("removed after the drag came in") << "vanished" << "File not found.";
+    QTest::newRow("closed to the user") << "protected" << "File access denied.";
+    // clang-format on
 }
 
 void DragDropTest::refusedFolderShowsTheErrorBox()

@@ -169,75 +169,24 @@ void DriveSelectorTest::volumes_data()
     const QByteArray root = "1 0 8:1 / / rw - ext4 /dev/sda1 rw\n";
     const QString plainRoot = QStringLiteral("/ []|drive-fixed");
 
-    QTest::newRow("root without a label")
-        << root << QStringList() << QStringList() << QStringList { plainRoot };
-    QTest::newRow("root with a label, in lower case")
-        << root << QStringList() << QStringList { "8:1=System" }
-        << QStringList { "/ [system]|drive-fixed" };
-    QTest::newRow("container root is an overlay")
-        << QByteArray("1 0 0:30 / / rw - overlay overlay rw\n") << QStringList() << QStringList()
-        << QStringList { plainRoot };
-    QTest::newRow("labelled disk") << root + "2 1 8:2 / /home rw - ext4 /dev/sda2 rw\n"
-                                   << QStringList() << QStringList { "8:2=DATA" }
-                                   << QStringList { plainRoot, "/home [data]|drive-fixed" };
-    QTest::newRow("removable stick shows its mount point alone")
-        << root + "3 1 8:17 / /media/usb rw - vfat /dev/sdb1 rw\n"
-        << QStringList { "8:17" } << QStringList { "8:17=STICK" }
-        << QStringList { plainRoot, "/media/usb|drive-removable" };
-    QTest::newRow("removable under /run/media")
-        << root + "3 1 8:17 / /run/media/joe/STICK rw - exfat /dev/sdb1 rw\n"
-        << QStringList { "8:17" } << QStringList()
-        << QStringList { plainRoot, "/run/media/joe/STICK|drive-removable" };
-    QTest::newRow("nfs share shows its source")
-        << root + "4 1 0:50 / /mnt/nas rw - nfs4 Server:/Export rw\n"
-        << QStringList() << QStringList()
-        << QStringList { plainRoot, "/mnt/nas [server:/export]|drive-network" };
-    QTest::newRow("cifs share") << root + "4 1 0:51 / /mnt/win rw - cifs //Server/Share rw\n"
-                                << QStringList() << QStringList()
-                                << QStringList { plainRoot,
-                                       "/mnt/win [//server/share]|drive-network" };
-    QTest::newRow("sshfs share") << root + "4 1 0:52 / /mnt/ssh rw - fuse.sshfs joe@host:/srv rw\n"
-                                 << QStringList() << QStringList()
-                                 << QStringList { plainRoot,
-                                        "/mnt/ssh [joe@host:/srv]|drive-network" };
-    QTest::newRow("optical disc") << root + "5 1 11:0 / /media/cdrom ro - iso9660 /dev/sr0 ro\n"
-                                  << QStringList { "11:0" } << QStringList { "11:0=AUDIO_CD" }
-                                  << QStringList { plainRoot, "/media/cdrom [audio_cd]|drive-cd" };
-    QTest::newRow("ram disk") << root + "6 1 0:40 / /tmp rw - tmpfs tmpfs rw\n"
-                              << QStringList() << QStringList()
-                              << QStringList { plainRoot, "/tmp []|drive-ram" };
-    QTest::newRow("btrfs gives no device number, its node does")
-        << root + "7 1 0:45 /@data /data rw - btrfs /dev/sdc1 rw\n"
-        << QStringList() << QStringList { "/dev/sdc1=Archive" }
-        << QStringList { plainRoot, "/data [archive]|drive-fixed" };
-    QTest::newRow("blank in the mount point")
-        << root + "8 1 8:33 / /media/my\\040disk rw - ext4 /dev/sdc1 rw\n"
-        << QStringList() << QStringList()
-        << QStringList { plainRoot, "/media/my disk []|drive-fixed" };
-    QTest::newRow("pseudo file systems are left out")
-        << root
-            + "10 1 0:20 / /proc rw - proc proc rw\n"
-              "11 1 0:21 / /sys rw - sysfs sysfs rw\n"
-              "12 11 0:22 / /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n"
-              "13 1 0:23 / /mnt/pts rw - devpts devpts rw\n"
-              "14 1 0:24 / /mnt/layer rw - overlay overlay rw\n"
-              "15 1 0:25 / /mnt/auto rw - autofs systemd-1 rw\n"
-              "16 1 7:3 / /mnt/app ro - squashfs /dev/loop3 ro\n"
-        << QStringList() << QStringList() << QStringList { plainRoot };
-    QTest::newRow("the system's own places are left out")
-        << root
-            + "20 1 0:26 / /run rw - tmpfs tmpfs rw\n"
-              "21 20 0:27 / /run/user/1000 rw - tmpfs tmpfs rw\n"
-              "22 1 0:28 / /dev/shm rw - tmpfs tmpfs rw\n"
-              "23 1 8:3 / /boot/efi rw - vfat /dev/sda3 rw\n"
-              "24 1 7:4 / /snap/core/17 ro - squashfs /dev/loop4 ro\n"
-              "25 1 254:0 /hosts /etc/hosts rw - ext4 /dev/vda rw\n"
-        << QStringList() << QStringList() << QStringList { plainRoot };
-    QTest::newRow("a later mount hides the one below")
-        << root
-            + "30 1 8:2 / /mnt/x rw - ext4 /dev/sda2 rw\n"
-              "31 1 0:41 / /mnt/x rw - tmpfs tmpfs rw\n"
-        << QStringList() << QStringList() << QStringList { plainRoot, "/mnt/x []|drive-ram" };
+    // clang-format off
+    QTest::newRow("root without a label") << root << QStringList() << QStringList() << QStringList { plainRoot };
+    QTest::newRow("root with a label, in lower case") << root << QStringList() << QStringList { "8:1=System" } << QStringList { "/ [system]|drive-fixed" };
+    QTest::newRow("container root is an overlay") << QByteArray("1 0 0:30 / / rw - overlay overlay rw\n") << QStringList() << QStringList() << QStringList { plainRoot };
+    QTest::newRow("labelled disk") << root + "2 1 8:2 / /home rw - ext4 /dev/sda2 rw\n" << QStringList() << QStringList { "8:2=DATA" } << QStringList { plainRoot, "/home [data]|drive-fixed" };
+    QTest::newRow("removable stick shows its mount point alone") << root + "3 1 8:17 / /media/usb rw - vfat /dev/sdb1 rw\n" << QStringList { "8:17" } << QStringList { "8:17=STICK" } << QStringList { plainRoot, "/media/usb|drive-removable" };
+    QTest::newRow("removable under /run/media") << root + "3 1 8:17 / /run/media/joe/STICK rw - exfat /dev/sdb1 rw\n" << QStringList { "8:17" } << QStringList() << QStringList { plainRoot, "/run/media/joe/STICK|drive-removable" };
+    QTest::newRow("nfs share shows its source") << root + "4 1 0:50 / /mnt/nas rw - nfs4 Server:/Export rw\n" << QStringList() << QStringList() << QStringList { plainRoot, "/mnt/nas [server:/export]|drive-network" };
+    QTest::newRow("cifs share") << root + "4 1 0:51 / /mnt/win rw - cifs //Server/Share rw\n" << QStringList() << QStringList() << QStringList { plainRoot, "/mnt/win [//server/share]|drive-network" };
+    QTest::newRow("sshfs share") << root + "4 1 0:52 / /mnt/ssh rw - fuse.sshfs joe@host:/srv rw\n" << QStringList() << QStringList() << QStringList { plainRoot, "/mnt/ssh [joe@host:/srv]|drive-network" };
+    QTest::newRow("optical disc") << root + "5 1 11:0 / /media/cdrom ro - iso9660 /dev/sr0 ro\n" << QStringList { "11:0" } << QStringList { "11:0=AUDIO_CD" } << QStringList { plainRoot, "/media/cdrom [audio_cd]|drive-cd" };
+    QTest::newRow("ram disk") << root + "6 1 0:40 / /tmp rw - tmpfs tmpfs rw\n" << QStringList() << QStringList() << QStringList { plainRoot, "/tmp []|drive-ram" };
+    QTest::newRow("btrfs gives no device number, its node does") << root + "7 1 0:45 /@data /data rw - btrfs /dev/sdc1 rw\n" << QStringList() << QStringList { "/dev/sdc1=Archive" } << QStringList { plainRoot, "/data [archive]|drive-fixed" };
+    QTest::newRow("blank in the mount point") << root + "8 1 8:33 / /media/my\\040disk rw - ext4 /dev/sdc1 rw\n" << QStringList() << QStringList() << QStringList { plainRoot, "/media/my disk []|drive-fixed" };
+    QTest::newRow("pseudo file systems are left out") << root + "10 1 0:20 / /proc rw - proc proc rw\n" "11 1 0:21 / /sys rw - sysfs sysfs rw\n" "12 11 0:22 / /sys/fs/cgroup rw - cgroup2 cgroup2 rw\n" "13 1 0:23 / /mnt/pts rw - devpts devpts rw\n" "14 1 0:24 / /mnt/layer rw - overlay overlay rw\n" "15 1 0:25 / /mnt/auto rw - autofs systemd-1 rw\n" "16 1 7:3 / /mnt/app ro - squashfs /dev/loop3 ro\n" << QStringList() << QStringList() << QStringList { plainRoot };
+    QTest::newRow("the system's own places are left out") << root + "20 1 0:26 / /run rw - tmpfs tmpfs rw\n" "21 20 0:27 / /run/user/1000 rw - tmpfs tmpfs rw\n" "22 1 0:28 / /dev/shm rw - tmpfs tmpfs rw\n" "23 1 8:3 / /boot/efi rw - vfat /dev/sda3 rw\n" "24 1 7:4 / /snap/core/17 ro - squashfs /dev/loop4 ro\n" "25 1 254:0 /hosts /etc/hosts rw - ext4 /dev/vda rw\n" << QStringList() << QStringList() << QStringList { plainRoot };
+    QTest::newRow("a later mount hides the one below") << root + "30 1 8:2 / /mnt/x rw - ext4 /dev/sda2 rw\n" "31 1 0:41 / /mnt/x rw - tmpfs tmpfs rw\n" << QStringList() << QStringList() << QStringList { plainRoot, "/mnt/x []|drive-ram" };
+    // clang-format on
 }
 
 void DriveSelectorTest::volumes()

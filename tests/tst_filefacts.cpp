@@ -90,53 +90,34 @@ void TestFileFacts::textOfEachKindOfFile_data()
     QTest::addColumn<WavChunkWriter>("writer");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("16-bit stereo")
-        << plain(1, 2, 44100, 16, 11025)
-        << lines({ "Length: 0:00.250", "Sample rate: 44.1 kHz", "Sample format: 16-bit integer",
-               "Channels: stereo", "File size: 44.1 KB", "Container: WAV" });
-    QTest::newRow("24-bit mono") << plain(1, 1, 48000, 24, 4800)
-                                 << lines({ "Length: 0:00.100", "Sample rate: 48 kHz",
-                                        "Sample format: 24-bit integer", "Channels: mono",
-                                        "File size: 14.4 KB", "Container: WAV" });
-    QTest::newRow("32-bit float") << plain(3, 2, 96000, 32, 9600)
-                                  << lines({ "Length: 0:00.100", "Sample rate: 96 kHz",
-                                         "Sample format: 32-bit float", "Channels: stereo",
-                                         "File size: 76.8 KB", "Container: WAV" });
-    QTest::newRow("64-bit float") << plain(3, 1, 44100, 64, 441)
-                                  << lines({ "Length: 0:00.010", "Sample rate: 44.1 kHz",
-                                         "Sample format: 64-bit float", "Channels: mono",
-                                         "File size: 3.6 KB", "Container: WAV" });
-    QTest::newRow("8-bit") << plain(1, 1, 22050, 8, 2210)
-                           << lines({ "Length: 0:00.100", "Sample rate: 22.05 kHz",
-                                  "Sample format: 8-bit integer", "Channels: mono",
-                                  "File size: 2.3 KB", "Container: WAV" });
-    QTest::newRow("32-bit integer, 6 channels")
-        << plain(1, 6, 48000, 32, 480)
-        << lines({ "Length: 0:00.010", "Sample rate: 48 kHz", "Sample format: 32-bit integer",
-               "Channels: 6 channels", "File size: 11.6 KB", "Container: WAV" });
+    // clang-format off
+    QTest::newRow("16-bit stereo") << plain(1, 2, 44100, 16, 11025) << lines({ "Length: 0:00.250", "Sample rate: 44.1 kHz", "Sample format: 16-bit integer", "Channels: stereo", "File size: 44.1 KB", "Container: WAV" });
+    QTest::newRow("24-bit mono") << plain(1, 1, 48000, 24, 4800) << lines({ "Length: 0:00.100", "Sample rate: 48 kHz", "Sample format: 24-bit integer", "Channels: mono", "File size: 14.4 KB", "Container: WAV" });
+    QTest::newRow("32-bit float") << plain(3, 2, 96000, 32, 9600) << lines({ "Length: 0:00.100", "Sample rate: 96 kHz", "Sample format: 32-bit float", "Channels: stereo", "File size: 76.8 KB", "Container: WAV" });
+    QTest::newRow("64-bit float") << plain(3, 1, 44100, 64, 441) << lines({ "Length: 0:00.010", "Sample rate: 44.1 kHz", "Sample format: 64-bit float", "Channels: mono", "File size: 3.6 KB", "Container: WAV" });
+    QTest::newRow("8-bit") << plain(1, 1, 22050, 8, 2210) << lines({ "Length: 0:00.100", "Sample rate: 22.05 kHz", "Sample format: 8-bit integer", "Channels: mono", "File size: 2.3 KB", "Container: WAV" });
+    QTest::newRow("32-bit integer, 6 channels") << plain(1, 6, 48000, 32, 480) << lines({ "Length: 0:00.010", "Sample rate: 48 kHz", "Sample format: 32-bit integer", "Channels: 6 channels", "File size: 11.6 KB", "Container: WAV" });
+    // clang-format on
 
     Writer extensible;
     extensible.chunk("fmt ", Writer::extensibleFmtBody(false, 2, 44100, 24))
         .chunk("data", QByteArray(441 * 6, '\x02'));
-    QTest::newRow("extensible 24-bit")
-        << extensible
-        << lines({ "Length: 0:00.010", "Sample rate: 44.1 kHz", "Sample format: 24-bit integer",
-               "Channels: stereo", "File size: 2.7 KB", "Container: WAV (extensible format)" });
+    // clang-format off
+    QTest::newRow("extensible 24-bit") << extensible << lines({ "Length: 0:00.010", "Sample rate: 44.1 kHz", "Sample format: 24-bit integer", "Channels: stereo", "File size: 2.7 KB", "Container: WAV (extensible format)" });
+    // clang-format on
 
     // Five GB of sound that is a hole on the disk: 1.25 billion frames, over seven hours.
     Writer rf64(Writer::Container::Rf64);
     rf64.chunk("fmt ", Writer::fmtBody(1, 2, 48000, 16)).sparseData(5000000000LL);
-    QTest::newRow("RF64 past 4 GiB")
-        << rf64
-        << lines({ "Length: 7:14:01", "Sample rate: 48 kHz", "Sample format: 16-bit integer",
-               "Channels: stereo", "File size: 5.0 GB", "Container: RF64" });
+    // clang-format off
+    QTest::newRow("RF64 past 4 GiB") << rf64 << lines({ "Length: 7:14:01", "Sample rate: 48 kHz", "Sample format: 16-bit integer", "Channels: stereo", "File size: 5.0 GB", "Container: RF64" });
+    // clang-format on
 
     Writer w64(Writer::Container::W64);
     w64.chunk("fmt ", Writer::fmtBody(1, 2, 44100, 16)).chunk("data", QByteArray(17640, '\x03'));
-    QTest::newRow("Wave64") << w64
-                            << lines({ "Length: 0:00.100", "Sample rate: 44.1 kHz",
-                                   "Sample format: 16-bit integer", "Channels: stereo",
-                                   "File size: 17.7 KB", "Container: W64" });
+    // clang-format off
+    QTest::newRow("Wave64") << w64 << lines({ "Length: 0:00.100", "Sample rate: 44.1 kHz", "Sample format: 16-bit integer", "Channels: stereo", "File size: 17.7 KB", "Container: W64" });
+    // clang-format on
 
     Writer broadcast;
     broadcast.chunk("fmt ", Writer::fmtBody(1, 1, 8000, 16))
@@ -144,31 +125,25 @@ void TestFileFacts::textOfEachKindOfFile_data()
             Writer::bextBody(
                 "Rain on a tin roof\r\nsecond take", "Field recorder", "2021-11-02", "08:15:59"))
         .chunk("data", QByteArray(16000, '\x04'));
-    QTest::newRow("broadcast WAV")
-        << broadcast
-        << lines({ "Length: 0:01.000", "Sample rate: 8 kHz", "Sample format: 16-bit integer",
-               "Channels: mono", "File size: 16.7 KB", "Container: WAV",
-               "Description: Rain on a tin roof second take", "Originator: Field recorder",
-               "Origination date: 2021-11-02", "Origination time: 08:15:59" });
+    // clang-format off
+    QTest::newRow("broadcast WAV") << broadcast << lines({ "Length: 0:01.000", "Sample rate: 8 kHz", "Sample format: 16-bit integer", "Channels: mono", "File size: 16.7 KB", "Container: WAV", "Description: Rain on a tin roof second take", "Originator: Field recorder", "Origination date: 2021-11-02", "Origination time: 08:15:59" });
+    // clang-format on
 
     Writer marked;
     marked.chunk("fmt ", Writer::fmtBody(1, 1, 8000, 16))
         .chunk("data", QByteArray(200, '\x05'))
         .chunk("smpl", Writer::smplBody({ { 0, 10, 49 }, { 1, 50, 99 } }))
         .chunk("cue ", Writer::cueBody({ 0, 25, 75 }));
-    QTest::newRow("loops and cues after the sound")
-        << marked
-        << lines({ "Length: 0:00.012", "Sample rate: 8 kHz", "Sample format: 16-bit integer",
-               "Channels: mono", "File size: 420 bytes", "Container: WAV", "Loops: 2 loop points",
-               "Cues: 3 cue marks" });
+    // clang-format off
+    QTest::newRow("loops and cues after the sound") << marked << lines({ "Length: 0:00.012", "Sample rate: 8 kHz", "Sample format: 16-bit integer", "Channels: mono", "File size: 420 bytes", "Container: WAV", "Loops: 2 loop points", "Cues: 3 cue marks" });
+    // clang-format on
 
     // An hour of 8-bit mono at 8 kHz and five seconds more, the sound a hole.
     Writer hour(Writer::Container::W64);
     hour.chunk("fmt ", Writer::fmtBody(1, 1, 8000, 8)).sparseData(3605LL * 8000);
-    QTest::newRow("an hour and more")
-        << hour
-        << lines({ "Length: 1:00:05", "Sample rate: 8 kHz", "Sample format: 8-bit integer",
-               "Channels: mono", "File size: 28.8 MB", "Container: W64" });
+    // clang-format off
+    QTest::newRow("an hour and more") << hour << lines({ "Length: 1:00:05", "Sample rate: 8 kHz", "Sample format: 8-bit integer", "Channels: mono", "File size: 28.8 MB", "Container: W64" });
+    // clang-format on
 }
 
 void TestFileFacts::textOfEachKindOfFile()

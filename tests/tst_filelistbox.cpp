@@ -110,32 +110,21 @@ void FileListBoxTest::listsWhatTheMaskAndKindAllow_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("listed");
 
-    QTest::newRow("lower-case extension") << "a.wav"
-                                          << "file" << true;
-    QTest::newRow("upper-case name and extension") << "A.WAV"
-                                                   << "file" << true;
-    QTest::newRow("mixed-case extension") << "b.Wav"
-                                          << "file" << true;
-    QTest::newRow("other extension") << "c.mp3"
-                                     << "file" << false;
-    QTest::newRow("wav only inside the name") << "d.wav.txt"
-                                              << "file" << false;
-    QTest::newRow("no extension") << "wav"
-                                  << "file" << false;
-    QTest::newRow("backslash and colon are plain characters") << "a\\b:c.wav"
-                                                              << "file" << true;
-    QTest::newRow("hidden wav") << ".x.wav"
-                                << "file" << false;
-    QTest::newRow("read-only wav") << "r.wav"
-                                   << "read-only file" << true;
-    QTest::newRow("folder named like a wav") << "x.wav"
-                                             << "folder" << false;
-    QTest::newRow("link to a wav") << "l.wav"
-                                   << "link to file" << true;
-    QTest::newRow("link to a folder") << "m.wav"
-                                      << "link to folder" << false;
-    QTest::newRow("broken link") << "n.wav"
-                                 << "broken link" << false;
+    // clang-format off
+    QTest::newRow("lower-case extension") << "a.wav" << "file" << true;
+    QTest::newRow("upper-case name and extension") << "A.WAV" << "file" << true;
+    QTest::newRow("mixed-case extension") << "b.Wav" << "file" << true;
+    QTest::newRow("other extension") << "c.mp3" << "file" << false;
+    QTest::newRow("wav only inside the name") << "d.wav.txt" << "file" << false;
+    QTest::newRow("no extension") << "wav" << "file" << false;
+    QTest::newRow("backslash and colon are plain characters") << "a\\b:c.wav" << "file" << true;
+    QTest::newRow("hidden wav") << ".x.wav" << "file" << false;
+    QTest::newRow("read-only wav") << "r.wav" << "read-only file" << true;
+    QTest::newRow("folder named like a wav") << "x.wav" << "folder" << false;
+    QTest::newRow("link to a wav") << "l.wav" << "link to file" << true;
+    QTest::newRow("link to a folder") << "m.wav" << "link to folder" << false;
+    QTest::newRow("broken link") << "n.wav" << "broken link" << false;
+    // clang-format on
 }
 
 void FileListBoxTest::listsWhatTheMaskAndKindAllow()
@@ -191,14 +180,13 @@ void FileListBoxTest::otherMasks_data()
     QTest::addColumn<QString>("mask");
     QTest::addColumn<QStringList>("expected");
 
+    // clang-format off
     QTest::newRow("the default") << QString() << QStringList { "Take1.WAV", "take2.wav" };
-    QTest::newRow("everything") << "*.*"
-                                << QStringList { "notes", "Take1.WAV", "take2.wav", "x.aiff" };
-    QTest::newRow("two patterns") << "*.aiff;*.wav"
-                                  << QStringList { "Take1.WAV", "take2.wav", "x.aiff" };
-    QTest::newRow("single-character wildcard")
-        << "TAKE?.wav" << QStringList { "Take1.WAV", "take2.wav" };
+    QTest::newRow("everything") << "*.*" << QStringList { "notes", "Take1.WAV", "take2.wav", "x.aiff" };
+    QTest::newRow("two patterns") << "*.aiff;*.wav" << QStringList { "Take1.WAV", "take2.wav", "x.aiff" };
+    QTest::newRow("single-character wildcard") << "TAKE?.wav" << QStringList { "Take1.WAV", "take2.wav" };
     QTest::newRow("no wildcard") << "notes" << QStringList { "notes" };
+    // clang-format on
 }
 
 void FileListBoxTest::otherMasks()
@@ -239,15 +227,11 @@ void FileListBoxTest::fileNameJoinsFolderAndItem_data()
     QTest::addColumn<QString>("path");
 
     // It is too easy to double the separator after a root that already ends in one.
-    QTest::newRow("root") << "/"
-                          << "a.wav"
-                          << "/a.wav";
-    QTest::newRow("folder") << "/music"
-                            << "a.wav"
-                            << "/music/a.wav";
-    QTest::newRow("mount point") << "/media/usb"
-                                 << "B.WAV"
-                                 << "/media/usb/B.WAV";
+    // clang-format off
+    QTest::newRow("root") << "/" << "a.wav" << "/a.wav";
+    QTest::newRow("folder") << "/music" << "a.wav" << "/music/a.wav";
+    QTest::newRow("mount point") << "/media/usb" << "B.WAV" << "/media/usb/B.WAV";
+    // clang-format on
 }
 
 void FileListBoxTest::fileNameJoinsFolderAndItem()
@@ -412,12 +396,11 @@ void FileListBoxTest::refusedRereadLeavesTheListAsItWas_data()
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("folder vanished") << "remove folder"
-                                     << "File not found";
-    QTest::newRow("folder above vanished") << "remove parent"
-                                           << "Invalid filename";
-    QTest::newRow("folder replaced by a file") << "replace by file"
-                                               << "Invalid filename";
+    // clang-format off
+    QTest::newRow("folder vanished") << "remove folder" << "File not found";
+    QTest::newRow("folder above vanished") << "remove parent" << "Invalid filename";
+    QTest::newRow("folder replaced by a file") << "replace by file" << "Invalid filename";
+    // clang-format on
 }
 
 void FileListBoxTest::refusedRereadLeavesTheListAsItWas()
@@ -591,13 +574,12 @@ void FileListBoxTest::mouseUpReportsEveryButton_data()
     QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
     QTest::addColumn<QPoint>("point");
 
+    // clang-format off
     QTest::newRow("left") << Qt::LeftButton << Qt::KeyboardModifiers() << QPoint(10, 20);
-    QTest::newRow("right with shift")
-        << Qt::RightButton << Qt::KeyboardModifiers(Qt::ShiftModifier) << QPoint(30, 40);
-    QTest::newRow("middle with control")
-        << Qt::MiddleButton << Qt::KeyboardModifiers(Qt::ControlModifier) << QPoint(7, 3);
-    QTest::newRow("right below the items")
-        << Qt::RightButton << Qt::KeyboardModifiers() << QPoint(12, 200);
+    QTest::newRow("right with shift") << Qt::RightButton << Qt::KeyboardModifiers(Qt::ShiftModifier) << QPoint(30, 40);
+    QTest::newRow("middle with control") << Qt::MiddleButton << Qt::KeyboardModifiers(Qt::ControlModifier) << QPoint(7, 3);
+    QTest::newRow("right below the items") << Qt::RightButton << Qt::KeyboardModifiers() << QPoint(12, 200);
+    // clang-format on
 }
 
 void FileListBoxTest::mouseUpReportsEveryButton()

@@ -244,10 +244,11 @@ void TestFolderWatch::subFoldersFollow_data()
 {
     QTest::addColumn<Change>("change");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("made") << Change::Write
-                          << QStringList { QStringLiteral("inner"), QStringLiteral("new") };
+    // clang-format off
+    QTest::newRow("made") << Change::Write << QStringList { QStringLiteral("inner"), QStringLiteral("new") };
     QTest::newRow("renamed") << Change::Rename << QStringList { QStringLiteral("other") };
     QTest::newRow("removed") << Change::Delete << QStringList {};
+    // clang-format on
 }
 
 void TestFolderWatch::subFoldersFollow()

@@ -134,72 +134,30 @@ void TestInfoWindows::geometry_data()
     QTest::addColumn<QString>("object");
     QTest::addColumn<QString>("holder");
     QTest::addColumn<QRect>("rect");
-    QTest::newRow("Help: text area frame") << "Help"
-                                           << "RzPanel2"
-                                           << "" << QRect(0, 0, 427, 230);
-    QTest::newRow("Help: white page") << "Help"
-                                      << "RzPanel3"
-                                      << "RzPanel2" << QRect(5, 5, 417, 220);
-    QTest::newRow("Help: line 1") << "Help"
-                                  << "Label1"
-                                  << "RzPanel3" << QRect(16, 16, 385, 17);
-    QTest::newRow("Help: line 2") << "Help"
-                                  << "Label2"
-                                  << "RzPanel3" << QRect(16, 40, 385, 16);
-    QTest::newRow("Help: line 3") << "Help"
-                                  << "Label3"
-                                  << "RzPanel3" << QRect(16, 64, 377, 16);
-    QTest::newRow("Help: line 4") << "Help"
-                                  << "Label4"
-                                  << "RzPanel3" << QRect(16, 88, 377, 16);
-    QTest::newRow("Help: line 5") << "Help"
-                                  << "Label5"
-                                  << "RzPanel3" << QRect(16, 112, 385, 16);
-    QTest::newRow("Help: Enjoy") << "Help"
-                                 << "RzLabel1"
-                                 << "RzPanel3" << QRect(148, 152, 121, 24);
-    QTest::newRow("Help: author") << "Help"
-                                  << "Label6"
-                                  << "RzPanel3" << QRect(72, 176, 273, 16);
-    QTest::newRow("Help: updates") << "Help"
-                                   << "Label7"
-                                   << "RzPanel3" << QRect(28, 192, 361, 16);
-    QTest::newRow("Help: bottom strip") << "Help"
-                                        << "RzPanel1"
-                                        << "" << QRect(0, 230, 427, 49);
-    QTest::newRow("Help: OK") << "Help"
-                              << "BitBtn1"
-                              << "RzPanel1" << QRect(169, 8, 89, 33);
-    QTest::newRow("About: icon") << "About"
-                                 << "Image1"
-                                 << "" << QRect(13, 8, 32, 32);
-    QTest::newRow("About: title") << "About"
-                                  << "RzLabel1"
-                                  << "" << QRect(53, 8, 193, 33);
-    QTest::newRow("About: version") << "About"
-                                    << "Label2"
-                                    << "" << QRect(73, 48, 113, 16);
-    QTest::newRow("About: credit") << "About"
-                                   << "Label1"
-                                   << "" << QRect(65, 80, 130, 22);
-    QTest::newRow("About: contact") << "About"
-                                    << "Label3"
-                                    << "" << QRect(33, 104, 194, 16);
-    QTest::newRow("About: web") << "About"
-                                << "Label4"
-                                << "" << QRect(5, 120, 249, 16);
-    QTest::newRow("About: bevel") << "About"
-                                  << "Bevel1"
-                                  << "" << QRect(22, 144, 217, 9);
-    QTest::newRow("About: note") << "About"
-                                 << "Label5"
-                                 << "" << QRect(28, 160, 204, 49);
-    QTest::newRow("About: bottom strip") << "About"
-                                         << "RzPanel1"
-                                         << "" << QRect(0, 221, 260, 43);
-    QTest::newRow("About: OK") << "About"
-                               << "BitBtn1"
-                               << "RzPanel1" << QRect(85, 5, 89, 33);
+    // clang-format off
+    QTest::newRow("Help: text area frame") << "Help" << "RzPanel2" << "" << QRect(0, 0, 427, 230);
+    QTest::newRow("Help: white page") << "Help" << "RzPanel3" << "RzPanel2" << QRect(5, 5, 417, 220);
+    QTest::newRow("Help: line 1") << "Help" << "Label1" << "RzPanel3" << QRect(16, 16, 385, 17);
+    QTest::newRow("Help: line 2") << "Help" << "Label2" << "RzPanel3" << QRect(16, 40, 385, 16);
+    QTest::newRow("Help: line 3") << "Help" << "Label3" << "RzPanel3" << QRect(16, 64, 377, 16);
+    QTest::newRow("Help: line 4") << "Help" << "Label4" << "RzPanel3" << QRect(16, 88, 377, 16);
+    QTest::newRow("Help: line 5") << "Help" << "Label5" << "RzPanel3" << QRect(16, 112, 385, 16);
+    QTest::newRow("Help: Enjoy") << "Help" << "RzLabel1" << "RzPanel3" << QRect(148, 152, 121, 24);
+    QTest::newRow("Help: author") << "Help" << "Label6" << "RzPanel3" << QRect(72, 176, 273, 16);
+    QTest::newRow("Help: updates") << "Help" << "Label7" << "RzPanel3" << QRect(28, 192, 361, 16);
+    QTest::newRow("Help: bottom strip") << "Help" << "RzPanel1" << "" << QRect(0, 230, 427, 49);
+    QTest::newRow("Help: OK") << "Help" << "BitBtn1" << "RzPanel1" << QRect(169, 8, 89, 33);
+    QTest::newRow("About: icon") << "About" << "Image1" << "" << QRect(13, 8, 32, 32);
+    QTest::newRow("About: title") << "About" << "RzLabel1" << "" << QRect(53, 8, 193, 33);
+    QTest::newRow("About: version") << "About" << "Label2" << "" << QRect(73, 48, 113, 16);
+    QTest::newRow("About: credit") << "About" << "Label1" << "" << QRect(65, 80, 130, 22);
+    QTest::newRow("About: contact") << "About" << "Label3" << "" << QRect(33, 104, 194, 16);
+    QTest::newRow("About: web") << "About" << "Label4" << "" << QRect(5, 120, 249, 16);
+    QTest::newRow("About: bevel") << "About" << "Bevel1" << "" << QRect(22, 144, 217, 9);
+    QTest::newRow("About: note") << "About" << "Label5" << "" << QRect(28, 160, 204, 49);
+    QTest::newRow("About: bottom strip") << "About" << "RzPanel1" << "" << QRect(0, 221, 260, 43);
+    QTest::newRow("About: OK") << "About" << "BitBtn1" << "RzPanel1" << QRect(85, 5, 89, 33);
+    // clang-format on
 }
 
 void TestInfoWindows::geometry()
@@ -232,59 +190,24 @@ void TestInfoWindows::texts_data()
     QTest::addColumn<int>("pixelSize");
     const int left = Qt::AlignLeft;
     const int centre = Qt::AlignHCenter;
-    QTest::newRow("Help: line 1") << "Help"
-                                  << "Label1"
-                                  << "* Click on WAV file in the listbox to play the file once."
-                                  << left << 13;
-    QTest::newRow("Help: line 2") << "Help"
-                                  << "Label2"
-                                  << "* Right click on a WAV file to play it continuously." << left
-                                  << 13;
-    QTest::newRow("Help: line 3") << "Help"
-                                  << "Label3"
-                                  << "* Double click on a WAV file to activate the editor." << left
-                                  << 13;
-    QTest::newRow("Help: line 4")
-        << "Help"
-        << "Label4"
-        << "* Specify an editor by selecting \"File|Options...\" from the menu." << left << 13;
-    QTest::newRow("Help: line 5") << "Help"
-                                  << "Label5"
-                                  << "* Everything else is self-explanatory! :-)" << left << 13;
-    QTest::newRow("Help: Enjoy") << "Help"
-                                 << "RzLabel1"
-                                 << "Enjoy!" << centre << 19;
-    QTest::newRow("Help: author") << "Help"
-                                  << "Label6"
-                                  << "Contact the Tunewren developers on GitHub" << centre << 13;
-    QTest::newRow("Help: updates")
-        << "Help"
-        << "Label7"
-        << "Updates: https://github.com/tunewren/tunewren" << centre << 13;
-    QTest::newRow("Help: OK") << "Help"
-                              << "BitBtn1"
-                              << "OK" << -1 << 13;
-    QTest::newRow("About: title") << "About"
-                                  << "RzLabel1"
-                                  << "Tunewren" << left << 29;
-    QTest::newRow("About: version") << "About"
-                                    << "Label2"
-                                    << "Version 2.1b-32" << centre << 13;
-    QTest::newRow("About: credit") << "About"
-                                   << "Label1"
-                                   << "By its authors" << centre << 19;
-    QTest::newRow("About: contact") << "About"
-                                    << "Label3"
-                                    << "Report problems on GitHub:" << centre << 13;
-    QTest::newRow("About: web") << "About"
-                                << "Label4"
-                                << "https://github.com/tunewren/tunewren" << centre << 13;
-    QTest::newRow("About: note") << "About"
-                                 << "Label5"
-                                 << "" << left << 13;
-    QTest::newRow("About: OK") << "About"
-                               << "BitBtn1"
-                               << "OK" << -1 << 13;
+    // clang-format off
+    QTest::newRow("Help: line 1") << "Help" << "Label1" << "* Click on WAV file in the listbox to play the file once." << left << 13;
+    QTest::newRow("Help: line 2") << "Help" << "Label2" << "* Right click on a WAV file to play it continuously." << left << 13;
+    QTest::newRow("Help: line 3") << "Help" << "Label3" << "* Double click on a WAV file to activate the editor." << left << 13;
+    QTest::newRow("Help: line 4") << "Help" << "Label4" << "* Specify an editor by selecting \"File|Options...\" from the menu." << left << 13;
+    QTest::newRow("Help: line 5") << "Help" << "Label5" << "* Everything else is self-explanatory! :-)" << left << 13;
+    QTest::newRow("Help: Enjoy") << "Help" << "RzLabel1" << "Enjoy!" << centre << 19;
+    QTest::newRow("Help: author") << "Help" << "Label6" << "Contact the Tunewren developers on GitHub" << centre << 13;
+    QTest::newRow("Help: updates") << "Help" << "Label7" << "Updates: https://github.com/tunewren/tunewren" << centre << 13;
+    QTest::newRow("Help: OK") << "Help" << "BitBtn1" << "OK" << -1 << 13;
+    QTest::newRow("About: title") << "About" << "RzLabel1" << "Tunewren" << left << 29;
+    QTest::newRow("About: version") << "About" << "Label2" << "Version 2.1b-32" << centre << 13;
+    QTest::newRow("About: credit") << "About" << "Label1" << "By its authors" << centre << 19;
+    QTest::newRow("About: contact") << "About" << "Label3" << "Report problems on GitHub:" << centre << 13;
+    QTest::newRow("About: web") << "About" << "Label4" << "https://github.com/tunewren/tunewren" << centre << 13;
+    QTest::newRow("About: note") << "About" << "Label5" << "" << left << 13;
+    QTest::newRow("About: OK") << "About" << "BitBtn1" << "OK" << -1 << 13;
+    // clang-format on
 }
 
 void TestInfoWindows::texts()
@@ -318,10 +241,10 @@ void TestInfoWindows::windowLook_data()
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QSize>("clientSize");
-    QTest::newRow("Help") << "Help"
-                          << "Tunewren Help" << QSize(427, 279);
-    QTest::newRow("About") << "About"
-                           << "About Tunewren" << QSize(260, 264);
+    // clang-format off
+    QTest::newRow("Help") << "Help" << "Tunewren Help" << QSize(427, 279);
+    QTest::newRow("About") << "About" << "About Tunewren" << QSize(260, 264);
+    // clang-format on
 }
 
 void TestInfoWindows::windowLook()
@@ -388,50 +311,30 @@ void TestInfoWindows::frames_data()
     const int face = QPalette::Window;
     const int light = QPalette::Light;
     const int dark = QPalette::Dark;
-    QTest::newRow("Help frame: outer margin") << "Help"
-                                              << "RzPanel2" << QPoint(3, 100) << face;
-    QTest::newRow("Help frame: margin corner") << "Help"
-                                               << "RzPanel2" << QPoint(0, 0) << face;
-    QTest::newRow("Help frame: top line") << "Help"
-                                          << "RzPanel2" << QPoint(200, 4) << dark;
-    QTest::newRow("Help frame: left line") << "Help"
-                                           << "RzPanel2" << QPoint(4, 100) << dark;
-    QTest::newRow("Help frame: top-left corner") << "Help"
-                                                 << "RzPanel2" << QPoint(4, 4) << dark;
-    QTest::newRow("Help frame: bottom line") << "Help"
-                                             << "RzPanel2" << QPoint(200, 225) << light;
-    QTest::newRow("Help frame: right line") << "Help"
-                                            << "RzPanel2" << QPoint(422, 100) << light;
-    QTest::newRow("Help frame: bottom-right corner") << "Help"
-                                                     << "RzPanel2" << QPoint(422, 225) << light;
-    QTest::newRow("Help frame: margin below line") << "Help"
-                                                   << "RzPanel2" << QPoint(200, 226) << face;
-    QTest::newRow("Help frame: margin right of line") << "Help"
-                                                      << "RzPanel2" << QPoint(426, 100) << face;
-    QTest::newRow("Help page: white") << "Help"
-                                      << "RzPanel3" << QPoint(0, 0) << -1;
-    QTest::newRow("Help strip: highlight row") << "Help"
-                                               << "RzPanel1" << QPoint(10, 0) << light;
-    QTest::newRow("Help strip: shadow row") << "Help"
-                                            << "RzPanel1" << QPoint(400, 1) << dark;
-    QTest::newRow("Help strip: below the line") << "Help"
-                                                << "RzPanel1" << QPoint(10, 2) << face;
-    QTest::newRow("Help strip: no bottom line") << "Help"
-                                                << "RzPanel1" << QPoint(10, 48) << face;
-    QTest::newRow("Help strip: no side line") << "Help"
-                                              << "RzPanel1" << QPoint(0, 20) << face;
-    QTest::newRow("About strip: highlight row") << "About"
-                                                << "RzPanel1" << QPoint(0, 0) << light;
-    QTest::newRow("About strip: shadow row") << "About"
-                                             << "RzPanel1" << QPoint(259, 1) << dark;
-    QTest::newRow("About strip: no bottom line") << "About"
-                                                 << "RzPanel1" << QPoint(10, 42) << face;
-    QTest::newRow("About bevel: above the line") << "About"
-                                                 << "Bevel1" << QPoint(100, 6) << face;
-    QTest::newRow("About bevel: shadow row") << "About"
-                                             << "Bevel1" << QPoint(0, 7) << dark;
-    QTest::newRow("About bevel: highlight row") << "About"
-                                                << "Bevel1" << QPoint(216, 8) << light;
+    // clang-format off
+    QTest::newRow("Help frame: outer margin") << "Help" << "RzPanel2" << QPoint(3, 100) << face;
+    QTest::newRow("Help frame: margin corner") << "Help" << "RzPanel2" << QPoint(0, 0) << face;
+    QTest::newRow("Help frame: top line") << "Help" << "RzPanel2" << QPoint(200, 4) << dark;
+    QTest::newRow("Help frame: left line") << "Help" << "RzPanel2" << QPoint(4, 100) << dark;
+    QTest::newRow("Help frame: top-left corner") << "Help" << "RzPanel2" << QPoint(4, 4) << dark;
+    QTest::newRow("Help frame: bottom line") << "Help" << "RzPanel2" << QPoint(200, 225) << light;
+    QTest::newRow("Help frame: right line") << "Help" << "RzPanel2" << QPoint(422, 100) << light;
+    QTest::newRow("Help frame: bottom-right corner") << "Help" << "RzPanel2" << QPoint(422, 225) << light;
+    QTest::newRow("Help frame: margin below line") << "Help" << "RzPanel2" << QPoint(200, 226) << face;
+    QTest::newRow("Help frame: margin right of line") << "Help" << "RzPanel2" << QPoint(426, 100) << face;
+    QTest::newRow("Help page: white") << "Help" << "RzPanel3" << QPoint(0, 0) << -1;
+    QTest::newRow("Help strip: highlight row") << "Help" << "RzPanel1" << QPoint(10, 0) << light;
+    QTest::newRow("Help strip: shadow row") << "Help" << "RzPanel1" << QPoint(400, 1) << dark;
+    QTest::newRow("Help strip: below the line") << "Help" << "RzPanel1" << QPoint(10, 2) << face;
+    QTest::newRow("Help strip: no bottom line") << "Help" << "RzPanel1" << QPoint(10, 48) << face;
+    QTest::newRow("Help strip: no side line") << "Help" << "RzPanel1" << QPoint(0, 20) << face;
+    QTest::newRow("About strip: highlight row") << "About" << "RzPanel1" << QPoint(0, 0) << light;
+    QTest::newRow("About strip: shadow row") << "About" << "RzPanel1" << QPoint(259, 1) << dark;
+    QTest::newRow("About strip: no bottom line") << "About" << "RzPanel1" << QPoint(10, 42) << face;
+    QTest::newRow("About bevel: above the line") << "About" << "Bevel1" << QPoint(100, 6) << face;
+    QTest::newRow("About bevel: shadow row") << "About" << "Bevel1" << QPoint(0, 7) << dark;
+    QTest::newRow("About bevel: highlight row") << "About" << "Bevel1" << QPoint(216, 8) << light;
+    // clang-format on
 }
 
 void TestInfoWindows::frames()
@@ -458,17 +361,13 @@ void TestInfoWindows::labelStyleDrawing_data()
     QTest::addColumn<int>("style");
     QTest::addColumn<bool>("enabled");
     QTest::addColumn<Copies>("copies");
+    // clang-format off
     QTest::newRow("plain") << int(TRzLabel::tsNone) << true << Copies {};
-    QTest::newRow("recessed: light down-right, then shadow up-left")
-        << int(TRzLabel::tsRecessed) << true
-        << Copies { { QPalette::Light, { 1, 1 } }, { QPalette::Dark, { -1, -1 } } };
-    QTest::newRow("raised: light up-left, then shadow down-right")
-        << int(TRzLabel::tsRaised) << true
-        << Copies { { QPalette::Light, { -1, -1 } }, { QPalette::Dark, { 1, 1 } } };
-    QTest::newRow("shadow: 2 pixels down-right")
-        << int(TRzLabel::tsShadow) << true << Copies { { QPalette::Dark, { 2, 2 } } };
-    QTest::newRow("shadow, disabled: grey text")
-        << int(TRzLabel::tsShadow) << false << Copies { { QPalette::Dark, { 2, 2 } } };
+    QTest::newRow("recessed: light down-right, then shadow up-left") << int(TRzLabel::tsRecessed) << true << Copies { { QPalette::Light, { 1, 1 } }, { QPalette::Dark, { -1, -1 } } };
+    QTest::newRow("raised: light up-left, then shadow down-right") << int(TRzLabel::tsRaised) << true << Copies { { QPalette::Light, { -1, -1 } }, { QPalette::Dark, { 1, 1 } } };
+    QTest::newRow("shadow: 2 pixels down-right") << int(TRzLabel::tsShadow) << true << Copies { { QPalette::Dark, { 2, 2 } } };
+    QTest::newRow("shadow, disabled: grey text") << int(TRzLabel::tsShadow) << false << Copies { { QPalette::Dark, { 2, 2 } } };
+    // clang-format on
 }
 
 void TestInfoWindows::labelStyleDrawing()
@@ -516,11 +415,12 @@ void TestInfoWindows::closing_data()
     QTest::addColumn<int>("result");
     for (const char *window : { "Help", "About" }) {
         const QString name = QString::fromLatin1(window);
+        // clang-format off
         QTest::addRow("%s: Enter presses OK", window) << name << "Enter" << int(mrOk);
         QTest::addRow("%s: OK button", window) << name << "OK" << int(mrOk);
-        QTest::addRow("%s: Escape does nothing, then the close box", window)
-            << name << "Escape" << int(mrCancel);
+        QTest::addRow("%s: Escape does nothing, then the close box", window) << name << "Escape" << int(mrCancel);
         QTest::addRow("%s: close box answers Cancel", window) << name << "close" << int(mrCancel);
+        // clang-format on
     }
 }
 
@@ -559,18 +459,12 @@ void TestInfoWindows::commandShowsAndDestroysWindow_data()
     QTest::addColumn<QString>("className");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<bool>("byCloseBox");
-    QTest::newRow("Help, closed by Enter") << "Help"
-                                           << "TfrmHelpForm"
-                                           << "Tunewren Help" << false;
-    QTest::newRow("Help, closed by the close box") << "Help"
-                                                   << "TfrmHelpForm"
-                                                   << "Tunewren Help" << true;
-    QTest::newRow("About, closed by Enter") << "About"
-                                            << "TAboutForm"
-                                            << "About Tunewren" << false;
-    QTest::newRow("About, closed by the close box") << "About"
-                                                    << "TAboutForm"
-                                                    << "About Tunewren" << true;
+    // clang-format off
+    QTest::newRow("Help, closed by Enter") << "Help" << "TfrmHelpForm" << "Tunewren Help" << false;
+    QTest::newRow("Help, closed by the close box") << "Help" << "TfrmHelpForm" << "Tunewren Help" << true;
+    QTest::newRow("About, closed by Enter") << "About" << "TAboutForm" << "About Tunewren" << false;
+    QTest::newRow("About, closed by the close box") << "About" << "TAboutForm" << "About Tunewren" << true;
+    // clang-format on
 }
 
 void TestInfoWindows::commandShowsAndDestroysWindow()
@@ -624,14 +518,12 @@ void TestInfoWindows::playbackGoesOn_data()
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("file");
     QTest::addColumn<bool>("loop");
-    QTest::newRow("Help while a file plays once") << "Help"
-                                                  << "long.wav" << false;
-    QTest::newRow("About while a file plays once") << "About"
-                                                   << "long.wav" << false;
-    QTest::newRow("Help while a file loops") << "Help"
-                                             << "short.wav" << true;
-    QTest::newRow("About while a file loops") << "About"
-                                              << "short.wav" << true;
+    // clang-format off
+    QTest::newRow("Help while a file plays once") << "Help" << "long.wav" << false;
+    QTest::newRow("About while a file plays once") << "About" << "long.wav" << false;
+    QTest::newRow("Help while a file loops") << "Help" << "short.wav" << true;
+    QTest::newRow("About while a file loops") << "About" << "short.wav" << true;
+    // clang-format on
 }
 
 void TestInfoWindows::playbackGoesOn()

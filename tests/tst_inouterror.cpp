@@ -53,6 +53,7 @@ void TestInOutError::fromErrno_data()
     QTest::addColumn<bool>("parentExists");
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("message");
+    // clang-format off
     QTest::newRow("missing file") << ENOENT << true << 2 << "File not found";
     QTest::newRow("missing folder on the way") << ENOENT << false << 3 << "Invalid filename";
     QTest::newRow("not a folder on the way") << ENOTDIR << true << 3 << "Invalid filename";
@@ -62,12 +63,11 @@ void TestInOutError::fromErrno_data()
     QTest::newRow("permission") << EPERM << true << 5 << "File access denied";
     // It is too easy to let the number pick the row: EIO is 5 but is no refused access.
     QTest::newRow("EIO is not access denied") << EIO << true << EIO << "I/O error 5";
-    QTest::newRow("ENETDOWN is not read beyond end")
-        << ENETDOWN << true << ENETDOWN << "I/O error 100";
-    QTest::newRow("ENETUNREACH is not disk full")
-        << ENETUNREACH << true << ENETUNREACH << "I/O error 101";
+    QTest::newRow("ENETDOWN is not read beyond end") << ENETDOWN << true << ENETDOWN << "I/O error 100";
+    QTest::newRow("ENETUNREACH is not disk full") << ENETUNREACH << true << ENETUNREACH << "I/O error 101";
     QTest::newRow("ENOSPC") << ENOSPC << true << ENOSPC << "I/O error 28";
     QTest::newRow("ESRCH is not a missing file") << ESRCH << true << ESRCH << "I/O error 3";
+    // clang-format on
 }
 
 void TestInOutError::fromErrno()
@@ -87,14 +87,12 @@ void TestInOutError::errorBoxAddsFullStopAlways_data()
 {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("plain") << "File not found"
-                           << "File not found.";
-    QTest::newRow("already a full stop") << "Couldn't."
-                                         << "Couldn't..";
-    QTest::newRow("exclamation") << "Oops!"
-                                 << "Oops!.";
-    QTest::newRow("empty") << ""
-                           << ".";
+    // clang-format off
+    QTest::newRow("plain") << "File not found" << "File not found.";
+    QTest::newRow("already a full stop") << "Couldn't." << "Couldn't..";
+    QTest::newRow("exclamation") << "Oops!" << "Oops!.";
+    QTest::newRow("empty") << "" << ".";
+    // clang-format on
 }
 
 void TestInOutError::errorBoxAddsFullStopAlways()

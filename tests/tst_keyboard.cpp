@@ -138,41 +138,27 @@ void TestKeyboard::keyOnSelectedFile_data()
     const int none = Qt::NoModifier;
     const int shift = Qt::ShiftModifier;
     const int keypad = Qt::KeypadModifier;
-    QTest::newRow("Enter plays once")
-        << int(OnFiles) << int(Qt::Key_Return) << none << int(PlaysOnce);
-    QTest::newRow("keypad Enter plays once")
-        << int(OnFiles) << int(Qt::Key_Enter) << keypad << int(PlaysOnce);
-    QTest::newRow("Shift+Enter loops")
-        << int(OnFiles) << int(Qt::Key_Return) << shift << int(Loops);
-    QTest::newRow("Shift+keypad Enter loops")
-        << int(OnFiles) << int(Qt::Key_Enter) << (shift | keypad) << int(Loops);
-    QTest::newRow("context-menu key loops")
-        << int(OnFiles) << int(Qt::Key_Menu) << none << int(Loops);
-    QTest::newRow("Ctrl+E opens the editor")
-        << int(OnFiles) << int(Qt::Key_E) << int(Qt::ControlModifier) << int(OpensEditor);
-    QTest::newRow("Delete asks, then deletes")
-        << int(OnFiles) << int(Qt::Key_Delete) << none << int(DeletesAfterAsking);
-    QTest::newRow("keypad Delete asks, then deletes")
-        << int(OnFiles) << int(Qt::Key_Delete) << keypad << int(DeletesAfterAsking);
-    QTest::newRow("Shift+Delete asks, then deletes for good")
-        << int(OnFiles) << int(Qt::Key_Delete) << shift << int(DeletesForGoodAfterAsking);
-    QTest::newRow("Ctrl+C copies the file")
-        << int(OnFiles) << int(Qt::Key_C) << int(Qt::ControlModifier) << int(CopiesToClipboard);
+    // clang-format off
+    QTest::newRow("Enter plays once") << int(OnFiles) << int(Qt::Key_Return) << none << int(PlaysOnce);
+    QTest::newRow("keypad Enter plays once") << int(OnFiles) << int(Qt::Key_Enter) << keypad << int(PlaysOnce);
+    QTest::newRow("Shift+Enter loops") << int(OnFiles) << int(Qt::Key_Return) << shift << int(Loops);
+    QTest::newRow("Shift+keypad Enter loops") << int(OnFiles) << int(Qt::Key_Enter) << (shift | keypad) << int(Loops);
+    QTest::newRow("context-menu key loops") << int(OnFiles) << int(Qt::Key_Menu) << none << int(Loops);
+    QTest::newRow("Ctrl+E opens the editor") << int(OnFiles) << int(Qt::Key_E) << int(Qt::ControlModifier) << int(OpensEditor);
+    QTest::newRow("Delete asks, then deletes") << int(OnFiles) << int(Qt::Key_Delete) << none << int(DeletesAfterAsking);
+    QTest::newRow("keypad Delete asks, then deletes") << int(OnFiles) << int(Qt::Key_Delete) << keypad << int(DeletesAfterAsking);
+    QTest::newRow("Shift+Delete asks, then deletes for good") << int(OnFiles) << int(Qt::Key_Delete) << shift << int(DeletesForGoodAfterAsking);
+    QTest::newRow("Ctrl+C copies the file") << int(OnFiles) << int(Qt::Key_C) << int(Qt::ControlModifier) << int(CopiesToClipboard);
     QTest::newRow("F2 opens Rename") << int(OnFiles) << int(Qt::Key_F2) << none << int(OpensRename);
     QTest::newRow("Space stops") << int(OnFiles) << int(Qt::Key_Space) << none << int(Stops);
     // The commands that do not depend on the file list's keys work from the folder list.
-    QTest::newRow("Ctrl+E from the folder list")
-        << int(OnFolders) << int(Qt::Key_E) << int(Qt::ControlModifier) << int(OpensEditor);
-    QTest::newRow("Delete from the folder list")
-        << int(OnFolders) << int(Qt::Key_Delete) << none << int(DeletesAfterAsking);
-    QTest::newRow("Shift+Delete from the folder list")
-        << int(OnFolders) << int(Qt::Key_Delete) << shift << int(DeletesForGoodAfterAsking);
-    QTest::newRow("Ctrl+C from the folder list")
-        << int(OnFolders) << int(Qt::Key_C) << int(Qt::ControlModifier) << int(CopiesToClipboard);
-    QTest::newRow("F2 from the folder list")
-        << int(OnFolders) << int(Qt::Key_F2) << none << int(OpensRename);
-    QTest::newRow("Space from the folder list")
-        << int(OnFolders) << int(Qt::Key_Space) << none << int(Stops);
+    QTest::newRow("Ctrl+E from the folder list") << int(OnFolders) << int(Qt::Key_E) << int(Qt::ControlModifier) << int(OpensEditor);
+    QTest::newRow("Delete from the folder list") << int(OnFolders) << int(Qt::Key_Delete) << none << int(DeletesAfterAsking);
+    QTest::newRow("Shift+Delete from the folder list") << int(OnFolders) << int(Qt::Key_Delete) << shift << int(DeletesForGoodAfterAsking);
+    QTest::newRow("Ctrl+C from the folder list") << int(OnFolders) << int(Qt::Key_C) << int(Qt::ControlModifier) << int(CopiesToClipboard);
+    QTest::newRow("F2 from the folder list") << int(OnFolders) << int(Qt::Key_F2) << none << int(OpensRename);
+    QTest::newRow("Space from the folder list") << int(OnFolders) << int(Qt::Key_Space) << none << int(Stops);
+    // clang-format on
 }
 
 void TestKeyboard::keyOnSelectedFile()
@@ -197,23 +183,18 @@ void TestKeyboard::keyWithNothingSelected_data()
 {
     addKeyColumns();
     const int none = Qt::NoModifier;
+    // clang-format off
     QTest::newRow("Enter") << int(OnFiles) << int(Qt::Key_Return) << none << int(LeavesAlone);
-    QTest::newRow("Shift+Enter") << int(OnFiles) << int(Qt::Key_Return) << int(Qt::ShiftModifier)
-                                 << int(LeavesAlone);
-    QTest::newRow("context-menu key")
-        << int(OnFiles) << int(Qt::Key_Menu) << none << int(LeavesAlone);
-    QTest::newRow("Ctrl+E") << int(OnFiles) << int(Qt::Key_E) << int(Qt::ControlModifier)
-                            << int(LeavesAlone);
-    QTest::newRow("Delete") << int(OnFiles) << int(Qt::Key_Delete) << none
-                            << int(SaysNothingToDelete);
-    QTest::newRow("Shift+Delete") << int(OnFiles) << int(Qt::Key_Delete) << int(Qt::ShiftModifier)
-                                  << int(SaysNothingToDelete);
-    QTest::newRow("Ctrl+C") << int(OnFiles) << int(Qt::Key_C) << int(Qt::ControlModifier)
-                            << int(LeavesAlone);
-    QTest::newRow("Ctrl+Z, nothing deleted")
-        << int(OnFiles) << int(Qt::Key_Z) << int(Qt::ControlModifier) << int(LeavesAlone);
+    QTest::newRow("Shift+Enter") << int(OnFiles) << int(Qt::Key_Return) << int(Qt::ShiftModifier) << int(LeavesAlone);
+    QTest::newRow("context-menu key") << int(OnFiles) << int(Qt::Key_Menu) << none << int(LeavesAlone);
+    QTest::newRow("Ctrl+E") << int(OnFiles) << int(Qt::Key_E) << int(Qt::ControlModifier) << int(LeavesAlone);
+    QTest::newRow("Delete") << int(OnFiles) << int(Qt::Key_Delete) << none << int(SaysNothingToDelete);
+    QTest::newRow("Shift+Delete") << int(OnFiles) << int(Qt::Key_Delete) << int(Qt::ShiftModifier) << int(SaysNothingToDelete);
+    QTest::newRow("Ctrl+C") << int(OnFiles) << int(Qt::Key_C) << int(Qt::ControlModifier) << int(LeavesAlone);
+    QTest::newRow("Ctrl+Z, nothing deleted") << int(OnFiles) << int(Qt::Key_Z) << int(Qt::ControlModifier) << int(LeavesAlone);
     QTest::newRow("F2") << int(OnFiles) << int(Qt::Key_F2) << none << int(SaysNothingToRename);
     QTest::newRow("Space") << int(OnFiles) << int(Qt::Key_Space) << none << int(Stops);
+    // clang-format on
 }
 
 void TestKeyboard::keyWithNothingSelected()
@@ -326,11 +307,11 @@ void TestKeyboard::failureReachesErrorBoxOnce_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<bool>("loopMode");
+    // clang-format off
     QTest::newRow("Enter on a damaged file") << int(Qt::Key_Return) << int(Qt::NoModifier) << false;
-    QTest::newRow("Shift+Enter on a damaged file")
-        << int(Qt::Key_Return) << int(Qt::ShiftModifier) << true;
-    QTest::newRow("context-menu key on a damaged file")
-        << int(Qt::Key_Menu) << int(Qt::NoModifier) << true;
+    QTest::newRow("Shift+Enter on a damaged file") << int(Qt::Key_Return) << int(Qt::ShiftModifier) << true;
+    QTest::newRow("context-menu key on a damaged file") << int(Qt::Key_Menu) << int(Qt::NoModifier) << true;
+    // clang-format on
 }
 
 void TestKeyboard::failureReachesErrorBoxOnce()

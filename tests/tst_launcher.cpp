@@ -245,6 +245,7 @@ void TestLauncher::messageTable_data()
 {
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("message");
+    // clang-format off
     QTest::newRow("0") << 0 << "Out of memory or executable file is corrupt";
     QTest::newRow("2") << 2 << "File was not found";
     QTest::newRow("3") << 3 << "Path was not found";
@@ -252,23 +253,20 @@ void TestLauncher::messageTable_data()
     QTest::newRow("6") << 6 << "A library required separate data segments for each task";
     QTest::newRow("8") << 8 << "Insufficient memory to start application";
     QTest::newRow("10") << 10 << "Incorrect version of Windows";
-    QTest::newRow("11")
-        << 11 << "File is not a Windows application or there was an error in the .EXE image";
+    QTest::newRow("11") << 11 << "File is not a Windows application or there was an error in the .EXE image";
     QTest::newRow("12") << 12 << "Application was designed for a different operating system";
     QTest::newRow("13") << 13 << "Application was designed for MS-DOS 4.0";
     QTest::newRow("14") << 14 << "Unknown executable file type";
     QTest::newRow("15") << 15 << "Cannot load a real-mode application";
-    QTest::newRow("16") << 16
-                        << "Cannot load a second instance of an executable file containing "
-                           "multiple, non-read-only data segments";
+    QTest::newRow("16") << 16 << "Cannot load a second instance of an executable file containing " "multiple, non-read-only data segments";
     QTest::newRow("19") << 19 << "Cannot load a compressed executable file";
     QTest::newRow("20") << 20 << "A dynamic-link library (DLL) file is invalid";
     QTest::newRow("21") << 21 << "Application requires Windows 32-bit extensions";
     QTest::newRow("31") << 31 << "No association for specified file type";
     QTest::newRow("1 has no row") << 1 << "";
     QTest::newRow("32 has no row") << 32 << "";
-    QTest::newRow("unlisted system error: the system's words")
-        << LaunchErrorCode::UnlistedBase + ELOOP << systemText(ELOOP);
+    QTest::newRow("unlisted system error: the system's words") << LaunchErrorCode::UnlistedBase + ELOOP << systemText(ELOOP);
+    // clang-format on
 }
 
 void TestLauncher::messageTable()
@@ -288,20 +286,21 @@ void TestLauncher::systemErrors_data()
     QTest::addColumn<int>("err");
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("message");
+    // clang-format off
     QTest::newRow("missing program") << ENOENT << 2 << "File was not found";
     QTest::newRow("not a folder on the way") << ENOTDIR << 3 << "Path was not found";
     QTest::newRow("out of memory") << ENOMEM << 8 << "Insufficient memory to start application";
-    QTest::newRow("not a runnable file")
-        << ENOEXEC << 11
-        << "File is not a Windows application or there was an error in the .EXE image";
+    QTest::newRow("not a runnable file") << ENOEXEC << 11 << "File is not a Windows application or there was an error in the .EXE image";
     QTest::newRow("access refused") << EACCES << 5 << "Sharing violation or netword error";
+    // clang-format on
     const int base = LaunchErrorCode::UnlistedBase;
+    // clang-format off
     QTest::newRow("too many arguments") << E2BIG << base + E2BIG << systemText(E2BIG);
     QTest::newRow("link loop") << ELOOP << base + ELOOP << systemText(ELOOP);
-    QTest::newRow("name too long")
-        << ENAMETOOLONG << base + ENAMETOOLONG << systemText(ENAMETOOLONG);
+    QTest::newRow("name too long") << ENAMETOOLONG << base + ENAMETOOLONG << systemText(ENAMETOOLONG);
     QTest::newRow("program being written") << ETXTBSY << base + ETXTBSY << systemText(ETXTBSY);
     QTest::newRow("input/output error") << EIO << base + EIO << systemText(EIO);
+    // clang-format on
 }
 
 void TestLauncher::systemErrors()
@@ -320,18 +319,16 @@ void TestLauncher::passesOneArgumentUnchanged_data()
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("parameter");
     const QString plain = QStringLiteral("editor/run");
+    // clang-format off
     QTest::newRow("plain") << plain << "/music/take 1.wav";
-    QTest::newRow("shell characters")
-        << plain << "/tmp/$HOME;`touch pwned` $(touch pwned)|&<>*?'\"\\ [x] {a,b} ~.wav";
+    QTest::newRow("shell characters") << plain << "/tmp/$HOME;`touch pwned` $(touch pwned)|&<>*?'\"\\ [x] {a,b} ~.wav";
     QTest::newRow("leading dashes") << plain << "--help -rf";
     QTest::newRow("quotes around") << plain << "\"/music/a b.wav\"";
     QTest::newRow("non-ASCII") << plain << "/musique/\u00e9t\u00e9 \u97f3.wav";
     QTest::newRow("300 characters") << plain << "/" + QString(299, QLatin1Char('l'));
-    QTest::newRow("program in odd folder") << "my editors $HOME;`x`/run it"
-                                           << "/music/a.wav";
-    QTest::newRow("program path over 255")
-        << QString(120, QLatin1Char('d')) + "/" + QString(140, QLatin1Char('e')) + "/run"
-        << "/a.wav";
+    QTest::newRow("program in odd folder") << "my editors $HOME;`x`/run it" << "/music/a.wav";
+    QTest::newRow("program path over 255") << QString(120, QLatin1Char('d')) + "/" + QString(140, QLatin1Char('e')) + "/run" << "/a.wav";
+    // clang-format on
 }
 
 void TestLauncher::passesOneArgumentUnchanged()
@@ -378,11 +375,11 @@ void TestLauncher::editorPathBytesFromSettings_data()
 {
     QTest::addColumn<QByteArray>("folder"); // the editor's folder, in the scratch folder
     QTest::addColumn<QByteArray>("program"); // the editor's file name
+    // clang-format off
     QTest::newRow("invalid byte in the folder") << QByteArray("ed\xff") << QByteArray("run");
-    QTest::newRow("Latin-1 program name") << QByteArray("tools")
-                                          << QByteArray("\xe9"
-                                                        "diteur");
+    QTest::newRow("Latin-1 program name") << QByteArray("tools") << QByteArray("\xe9" "diteur");
     QTest::newRow("cut-short sequence in both") << QByteArray("a\xe2\x82z") << QByteArray("ed\xc3");
+    // clang-format on
 }
 
 // The editor named in the settings file is started by the very bytes the file holds. Beside

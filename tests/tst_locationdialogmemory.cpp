@@ -102,21 +102,13 @@ void TestLocationDialogMemory::reopeningKeepsNoMemory()
 void TestLocationDialogMemory::dialogsShareTheirPictures_data()
 {
     QTest::addColumn<PictureOf>("pictureOf");
-    QTest::newRow("OK button") << PictureOf(
-        [](TMoveForm *dialog) { return dialog->BitBtn1->icon(); });
-    QTest::newRow("Cancel button")
-        << PictureOf([](TMoveForm *dialog) { return dialog->BitBtn2->icon(); });
-    QTest::newRow("volume entry") << PictureOf([](TMoveForm *dialog) {
-        return dialog->DriveComboBox1->itemIcon(dialog->DriveComboBox1->currentIndex());
-    });
-    QTest::newRow("open folder line") << PictureOf([](TMoveForm *dialog) {
-        QListWidget *list = dialog->DirectoryListBox1;
-        return list->item(list->currentRow())->icon();
-    });
-    QTest::newRow("sub-folder line") << PictureOf([](TMoveForm *dialog) {
-        QListWidget *list = dialog->DirectoryListBox1;
-        return list->item(list->count() - 1)->icon();
-    });
+    // clang-format off
+    QTest::newRow("OK button") << PictureOf([](TMoveForm *dialog) { return dialog->BitBtn1->icon(); });
+    QTest::newRow("Cancel button") << PictureOf([](TMoveForm *dialog) { return dialog->BitBtn2->icon(); });
+    QTest::newRow("volume entry") << PictureOf([](TMoveForm *dialog) { return dialog->DriveComboBox1->itemIcon(dialog->DriveComboBox1->currentIndex()); });
+    QTest::newRow("open folder line") << PictureOf([](TMoveForm *dialog) { QListWidget *list = dialog->DirectoryListBox1; return list->item(list->currentRow())->icon(); });
+    QTest::newRow("sub-folder line") << PictureOf([](TMoveForm *dialog) { QListWidget *list = dialog->DirectoryListBox1; return list->item(list->count() - 1)->icon(); });
+    // clang-format on
 }
 
 void TestLocationDialogMemory::dialogsShareTheirPictures()

@@ -65,32 +65,21 @@ void TestMainForm::geometry_data()
     QTest::addColumn<QString>("object");
     QTest::addColumn<QString>("parent");
     QTest::addColumn<QRect>("rect");
-    QTest::newRow("button strip") << "RzPanel2"
-                                  << "" << QRect(0, 0, 398, 33);
-    QTest::newRow("left pane") << "RzPanel1"
-                               << "" << QRect(0, 33, 185, 255);
-    QTest::newRow("right pane") << "RzPanel3"
-                                << "" << QRect(185, 33, 213, 255);
-    QTest::newRow("progress strip") << "RzPanel4"
-                                    << "" << QRect(0, 288, 398, 33);
-    QTest::newRow("drive box") << "RzPanel5"
-                               << "RzPanel1" << QRect(5, 216, 175, 34);
-    QTest::newRow("Rename") << "SBRename"
-                            << "RzPanel2" << QRect(3, 4, 97, 25);
-    QTest::newRow("Move") << "SBMove"
-                          << "RzPanel2" << QRect(101, 4, 97, 25);
-    QTest::newRow("Copy") << "SBCopy"
-                          << "RzPanel2" << QRect(199, 4, 97, 25);
-    QTest::newRow("Delete") << "SBDelete"
-                            << "RzPanel2" << QRect(297, 4, 97, 25);
-    QTest::newRow("folder list") << "DirectoryListBox1"
-                                 << "RzPanel1" << QRect(5, 5, 175, 211);
-    QTest::newRow("drive selector") << "DriveComboBox1"
-                                    << "RzPanel5" << QRect(0, 8, 175, 22);
-    QTest::newRow("file list") << "FileListBox1"
-                               << "RzPanel3" << QRect(5, 5, 203, 245);
-    QTest::newRow("progress bar") << "ProgressBar1"
-                                  << "RzPanel4" << QRect(6, 6, 386, 21);
+    // clang-format off
+    QTest::newRow("button strip") << "RzPanel2" << "" << QRect(0, 0, 398, 33);
+    QTest::newRow("left pane") << "RzPanel1" << "" << QRect(0, 33, 185, 255);
+    QTest::newRow("right pane") << "RzPanel3" << "" << QRect(185, 33, 213, 255);
+    QTest::newRow("progress strip") << "RzPanel4" << "" << QRect(0, 288, 398, 33);
+    QTest::newRow("drive box") << "RzPanel5" << "RzPanel1" << QRect(5, 216, 175, 34);
+    QTest::newRow("Rename") << "SBRename" << "RzPanel2" << QRect(3, 4, 97, 25);
+    QTest::newRow("Move") << "SBMove" << "RzPanel2" << QRect(101, 4, 97, 25);
+    QTest::newRow("Copy") << "SBCopy" << "RzPanel2" << QRect(199, 4, 97, 25);
+    QTest::newRow("Delete") << "SBDelete" << "RzPanel2" << QRect(297, 4, 97, 25);
+    QTest::newRow("folder list") << "DirectoryListBox1" << "RzPanel1" << QRect(5, 5, 175, 211);
+    QTest::newRow("drive selector") << "DriveComboBox1" << "RzPanel5" << QRect(0, 8, 175, 22);
+    QTest::newRow("file list") << "FileListBox1" << "RzPanel3" << QRect(5, 5, 203, 245);
+    QTest::newRow("progress bar") << "ProgressBar1" << "RzPanel4" << QRect(6, 6, 386, 21);
+    // clang-format on
 }
 
 void TestMainForm::geometry()
@@ -132,10 +121,10 @@ void TestMainForm::menu_data()
 {
     QTest::addColumn<QString>("menu");
     QTest::addColumn<QStringList>("captions");
-    QTest::newRow("File") << "&File"
-                          << QStringList { "&Rename...", "&Move...", "&Copy...", "&Delete...", "-",
-                                 "&Options...", "-", "E&xit\tF10" };
+    // clang-format off
+    QTest::newRow("File") << "&File" << QStringList { "&Rename...", "&Move...", "&Copy...", "&Delete...", "-", "&Options...", "-", "E&xit\tF10" };
     QTest::newRow("Help") << "&Help" << QStringList { "&Contents", "-", "&About..." };
+    // clang-format on
 }
 
 void TestMainForm::menu()
@@ -189,12 +178,11 @@ void TestMainForm::unusableStartFolderFallsBackToHome_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("deleted") << "deleted"
-                             << "it has been deleted";
-    QTest::newRow("cannot be read") << "unreadable"
-                                    << "permission denied";
-    QTest::newRow("cannot be entered") << "unsearchable"
-                                       << "permission denied";
+    // clang-format off
+    QTest::newRow("deleted") << "deleted" << "it has been deleted";
+    QTest::newRow("cannot be read") << "unreadable" << "permission denied";
+    QTest::newRow("cannot be entered") << "unsearchable" << "permission denied";
+    // clang-format on
 }
 
 void TestMainForm::unusableStartFolderFallsBackToHome()

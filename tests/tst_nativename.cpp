@@ -25,6 +25,7 @@ void TestNativeName::roundTrip_data()
 {
     QTest::addColumn<QByteArray>("native");
     QTest::addColumn<bool>("validUtf8");
+    // clang-format off
     QTest::newRow("ASCII") << QByteArray("take 1.wav") << true;
     QTest::newRow("two-byte UTF-8") << QByteArray("caf\xc3\xa9.wav") << true;
     QTest::newRow("four-byte UTF-8") << QByteArray("\xf0\x9f\x8e\xb5.wav") << true;
@@ -37,8 +38,8 @@ void TestNativeName::roundTrip_data()
     QTest::newRow("encoded surrogate") << QByteArray("\xed\xa0\x80") << false;
     QTest::newRow("beyond U+10FFFF") << QByteArray("\xf4\x90\x80\x80") << false;
     QTest::newRow("lone continuation bytes") << QByteArray("\x80\xbf") << false;
-    QTest::newRow("escapes beside a four-byte character")
-        << QByteArray("\xff\xf0\x9f\x8e\xb5\xfe") << false;
+    QTest::newRow("escapes beside a four-byte character") << QByteArray("\xff\xf0\x9f\x8e\xb5\xfe") << false;
+    // clang-format on
 }
 
 void TestNativeName::roundTrip()
@@ -77,20 +78,18 @@ void TestNativeName::display_data()
 {
     QTest::addColumn<QByteArray>("native");
     QTest::addColumn<QString>("shown");
+    // clang-format off
     QTest::newRow("plain") << QByteArray("take.wav") << QStringLiteral("take.wav");
-    QTest::newRow("UTF-8 kept") << QByteArray("\xc3\xa9t\xc3\xa9 \xf0\x9f\x8e\xb5.wav")
-                                << QStringLiteral("\u00e9t\u00e9 \U0001F3B5.wav");
-    QTest::newRow("each invalid byte a replacement")
-        << QByteArray("a\xff\xfe.wav") << QStringLiteral("a\uFFFD\uFFFD.wav");
+    QTest::newRow("UTF-8 kept") << QByteArray("\xc3\xa9t\xc3\xa9 \xf0\x9f\x8e\xb5.wav") << QStringLiteral("\u00e9t\u00e9 \U0001F3B5.wav");
+    QTest::newRow("each invalid byte a replacement") << QByteArray("a\xff\xfe.wav") << QStringLiteral("a\uFFFD\uFFFD.wav");
     QTest::newRow("newline") << QByteArray("two\nlines") << QStringLiteral("two\\nlines");
     QTest::newRow("tab and carriage return") << QByteArray("a\tb\r") << QStringLiteral("a\\tb\\r");
-    QTest::newRow("first control character")
-        << QByteArray("\x01start") << QStringLiteral("\\x01start");
-    QTest::newRow("terminal escape")
-        << QByteArray("\x1b[31mred.wav") << QStringLiteral("\\x1B[31mred.wav");
+    QTest::newRow("first control character") << QByteArray("\x01start") << QStringLiteral("\\x01start");
+    QTest::newRow("terminal escape") << QByteArray("\x1b[31mred.wav") << QStringLiteral("\\x1B[31mred.wav");
     QTest::newRow("delete") << QByteArray("a\x7f") << QStringLiteral("a\\x7F");
     QTest::newRow("backslash itself kept") << QByteArray("a\\n") << QStringLiteral("a\\n");
     QTest::newRow("C1 control") << QByteArray("a\xc2\x85") << QStringLiteral("a\uFFFD");
+    // clang-format on
 }
 
 void TestNativeName::display()

@@ -143,18 +143,14 @@ void TestOptions::layout_data()
     QTest::addColumn<QString>("object");
     QTest::addColumn<QString>("parent");
     QTest::addColumn<QRect>("rect");
-    QTest::newRow("Label1") << "Label1"
-                            << "frmOptions" << QRect(56, 16, 297, 16);
-    QTest::newRow("EditorPath") << "EditorPath"
-                                << "frmOptions" << QRect(56, 40, 265, 24);
-    QTest::newRow("sbBrowse") << "sbBrowse"
-                              << "frmOptions" << QRect(328, 40, 25, 25);
-    QTest::newRow("RzPanel1") << "RzPanel1"
-                              << "frmOptions" << QRect(0, 90, 427, 49);
-    QTest::newRow("BitBtn1") << "BitBtn1"
-                             << "RzPanel1" << QRect(121, 8, 89, 33);
-    QTest::newRow("BitBtn2") << "BitBtn2"
-                             << "RzPanel1" << QRect(217, 8, 89, 33);
+    // clang-format off
+    QTest::newRow("Label1") << "Label1" << "frmOptions" << QRect(56, 16, 297, 16);
+    QTest::newRow("EditorPath") << "EditorPath" << "frmOptions" << QRect(56, 40, 265, 24);
+    QTest::newRow("sbBrowse") << "sbBrowse" << "frmOptions" << QRect(328, 40, 25, 25);
+    QTest::newRow("RzPanel1") << "RzPanel1" << "frmOptions" << QRect(0, 90, 427, 49);
+    QTest::newRow("BitBtn1") << "BitBtn1" << "RzPanel1" << QRect(121, 8, 89, 33);
+    QTest::newRow("BitBtn2") << "BitBtn2" << "RzPanel1" << QRect(217, 8, 89, 33);
+    // clang-format on
 }
 
 void TestOptions::layout()
@@ -222,11 +218,11 @@ void TestOptions::editBoxStartsFromFile_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("shown");
+    // clang-format off
     QTest::newRow("no settings file") << QByteArray() << "";
-    QTest::newRow("stored path") << QByteArray("[Options]\nEditor=/usr/bin/audacity\n")
-                                 << "/usr/bin/audacity";
-    QTest::newRow("1100 characters, whole") << "[Options]\nEditor=" + QByteArray(1100, 'p') + "\n"
-                                            << QString(1100, QLatin1Char('p'));
+    QTest::newRow("stored path") << QByteArray("[Options]\nEditor=/usr/bin/audacity\n") << "/usr/bin/audacity";
+    QTest::newRow("1100 characters, whole") << "[Options]\nEditor=" + QByteArray(1100, 'p') + "\n" << QString(1100, QLatin1Char('p'));
+    // clang-format on
 }
 
 void TestOptions::editBoxStartsFromFile()
@@ -301,11 +297,12 @@ void TestOptions::reloadAfterCancel_data()
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<bool>("loopBefore");
     QTest::addColumn<bool>("loopAfter");
-    QTest::newRow("no Loop key ends a loop")
-        << QByteArray("[Options]\nEditor=/e\n") << true << false;
+    // clang-format off
+    QTest::newRow("no Loop key ends a loop") << QByteArray("[Options]\nEditor=/e\n") << true << false;
     QTest::newRow("no file ends a loop") << QByteArray() << true << false;
     QTest::newRow("hexadecimal Loop") << QByteArray("[Options]\nLoop=0x10\n") << false << true;
     QTest::newRow("Loop not a number") << QByteArray("[Options]\nLoop=true\n") << true << false;
+    // clang-format on
 }
 
 void TestOptions::reloadAfterCancel()
@@ -348,18 +345,11 @@ void TestOptions::editorPathBytesKept_data()
     QTest::addColumn<QString>("typedAtEnd"); // then typed after it
     QTest::addColumn<QByteArray>("written"); // the Editor value in the file after
 
-    QTest::newRow("invalid byte entered")
-        << QByteArray("/old/editor") << QByteArray("/opt/ed\xff/run") << QString()
-        << QByteArray("/opt/ed\xff/run");
-    QTest::newRow("Latin-1 name entered") << QByteArray("/old/editor")
-                                          << QByteArray("/opt/\xe9"
-                                                        "diteur")
-                                          << QString()
-                                          << QByteArray("/opt/\xe9"
-                                                        "diteur");
-    QTest::newRow("stored invalid byte, typed after")
-        << QByteArray("/opt/ed\xff/run") << QByteArray() << QStringLiteral("2")
-        << QByteArray("/opt/ed\xff/run2");
+    // clang-format off
+    QTest::newRow("invalid byte entered") << QByteArray("/old/editor") << QByteArray("/opt/ed\xff/run") << QString() << QByteArray("/opt/ed\xff/run");
+    QTest::newRow("Latin-1 name entered") << QByteArray("/old/editor") << QByteArray("/opt/\xe9" "diteur") << QString() << QByteArray("/opt/\xe9" "diteur");
+    QTest::newRow("stored invalid byte, typed after") << QByteArray("/opt/ed\xff/run") << QByteArray() << QStringLiteral("2") << QByteArray("/opt/ed\xff/run2");
+    // clang-format on
 }
 
 // A path in another encoding is bytes like any file name: OK writes them back, not the
@@ -442,16 +432,11 @@ void TestOptions::unreadableFileReportedOnOpen_data()
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("reason"); // empty: no message
     QTest::addColumn<QString>("shown");
-    QTest::newRow("a folder by that name") << "folder"
-                                           << "it is a folder"
-                                           << "";
-    QTest::newRow("no permission to read") << "unreadable"
-                                           << "permission denied"
-                                           << "";
-    QTest::newRow("invalid bytes are read, not reported") << "garbage"
-                                                          << ""
-                                                          << NativeName::fromNative("/bin/\xff"
-                                                                                    "ed");
+    // clang-format off
+    QTest::newRow("a folder by that name") << "folder" << "it is a folder" << "";
+    QTest::newRow("no permission to read") << "unreadable" << "permission denied" << "";
+    QTest::newRow("invalid bytes are read, not reported") << "garbage" << "" << NativeName::fromNative("/bin/\xff" "ed");
+    // clang-format on
 }
 
 void TestOptions::unreadableFileReportedOnOpen()

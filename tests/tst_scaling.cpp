@@ -220,12 +220,12 @@ void TestScaling::messages_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("text");
+    // clang-format off
     QTest::newRow("information") << int(mtInformation) << QStringLiteral("Nothing to rename!");
-    QTest::newRow("error") << int(mtError)
-                           << QStringLiteral("Unable to move /home/someone/a.wav to "
-                                             "/media/stick/songs/a.wav: the volume is full");
+    QTest::newRow("error") << int(mtError) << QStringLiteral("Unable to move /home/someone/a.wav to " "/media/stick/songs/a.wav: the volume is full");
     QTest::newRow("confirmation") << int(mtConfirmation) << QStringLiteral("Delete a.wav?");
     QTest::newRow("error box") << -1 << QStringLiteral("File access denied");
+    // clang-format on
 }
 
 void TestScaling::messages()

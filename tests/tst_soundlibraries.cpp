@@ -35,24 +35,13 @@ void TestSoundLibraries::aLibraryThatCannotBeLoadedIsAClearError_data()
     QTest::addColumn<QString>("expectedStart");
     QTest::addColumn<QString>("expectedPart");
 
-    QTest::newRow("SDL missing") << std::function<void()>([] {
-        SdlLibrary::load("libtunewren-absent-sdl.so.0");
-    }) << "No sound device: the sound library \"libtunewren-absent-sdl.so.0\" cannot be loaded ("
-                                 << "libtunewren-absent-sdl.so.0";
-    QTest::newRow("libsndfile missing")
-        << std::function<void()>([] { SndfileLibrary::load("libtunewren-absent-sndfile.so.1"); })
-        << "Cannot play sound files: the sound library \"libtunewren-absent-sndfile.so.1\" "
-           "cannot be loaded ("
-        << "libtunewren-absent-sndfile.so.1";
+    // clang-format off
+    QTest::newRow("SDL missing") << std::function<void()>([] { SdlLibrary::load("libtunewren-absent-sdl.so.0"); }) << "No sound device: the sound library \"libtunewren-absent-sdl.so.0\" cannot be loaded (" << "libtunewren-absent-sdl.so.0";
+    QTest::newRow("libsndfile missing") << std::function<void()>([] { SndfileLibrary::load("libtunewren-absent-sndfile.so.1"); }) << "Cannot play sound files: the sound library \"libtunewren-absent-sndfile.so.1\" " "cannot be loaded (" << "libtunewren-absent-sndfile.so.1";
     // The C library loads, but has none of the functions: the first one missing is named.
-    QTest::newRow("SDL without its functions")
-        << std::function<void()>([] { SdlLibrary::load("libc.so.6"); })
-        << "No sound device: the sound library \"libc.so.6\" has no SDL_SetHint"
-        << "SDL_SetHint";
-    QTest::newRow("libsndfile without its functions")
-        << std::function<void()>([] { SndfileLibrary::load("libc.so.6"); })
-        << "Cannot play sound files: the sound library \"libc.so.6\" has no sf_open_fd"
-        << "sf_open_fd";
+    QTest::newRow("SDL without its functions") << std::function<void()>([] { SdlLibrary::load("libc.so.6"); }) << "No sound device: the sound library \"libc.so.6\" has no SDL_SetHint" << "SDL_SetHint";
+    QTest::newRow("libsndfile without its functions") << std::function<void()>([] { SndfileLibrary::load("libc.so.6"); }) << "Cannot play sound files: the sound library \"libc.so.6\" has no sf_open_fd" << "sf_open_fd";
+    // clang-format on
 }
 
 void TestSoundLibraries::aLibraryThatCannotBeLoadedIsAClearError()
