@@ -31,32 +31,31 @@ public:
         AudioOutput &output = AudioOutput::instance();
         output.ensureDevice();
         int notices = 0;
-        auto source
-            = std::make_shared<AudioSource>(WavStream::open(path), [&notices] { ++notices; });
-        source->prepare(output.deviceFormat(), path);
-        HeadlessPlayback playback(output, *source);
+        AudioSource::Sinks sinks;
+        sinks.ended = [&notices](AudioSource::Delivery) { ++notices; };
+        auto source = std::make_shared<AudioSource>(
+            WavStream::open(path), output, output.deviceFormat(), std::move(sinks));
+        HeadlessPlayback playback(output.deviceFormat(), *source);
 
-        source->play(output);
+        source->play();
         playback.render(maxDeviceFrames);
         // Back to the start, a little of it, then a resume from where it stopped: the
         // seeks that a loop and a second click make.
-        source->rewind(output);
-        source->play(output);
+        source->rewind();
+        source->play();
         playback.render(std::size_t(output.deviceFormat().samples) * 3);
-        source->stop(output);
-        source->play(output);
+        source->stop();
+        source->play();
         playback.render(std::size_t(output.deviceFormat().samples) * 2);
-        source->close(output);
+        source->close();
         return notices;
     }
 
 private:
-    HeadlessPlayback(AudioOutput &output, AudioSource &source)
-        : m_output(output)
-        , m_source(source)
-        , m_period(output.deviceFormat().samples)
-        , m_buffer(std::size_t(output.deviceFormat().samples)
-              * std::size_t(output.deviceFormat().channels))
+    HeadlessPlayback(const SDL_AudioSpec &format, AudioSource &source)
+        : m_source(source)
+        , m_period(format.samples)
+        , m_buffer(std::size_t(format.samples) * std::size_t(format.channels))
     {
     }
 
@@ -71,7 +70,7 @@ private:
             AudioSource::Wants wants;
             std::size_t got = 0;
             {
-                DeviceLock lock(m_output);
+                DeviceLock lock(m_source.device());
                 got = m_source.render(m_buffer.data(), m_period, &wants);
             }
             done += got;
@@ -93,7 +92,6 @@ private:
         std::abort();
     }
 
-    AudioOutput &m_output;
     AudioSource &m_source;
     std::size_t m_period;
     std::vector<float> m_buffer;

@@ -28,6 +28,9 @@
 #define ACQUIRE(...) TW_THREAD_ANNOTATION(acquire_capability(__VA_ARGS__))
 // The function returns with the lock(s) let go that were held on entry.
 #define RELEASE(...) TW_THREAD_ANNOTATION(release_capability(__VA_ARGS__))
+// The function returns a reference to the lock named: the analysis takes a lock through
+// it as that lock, so a part can be locked through the object that holds it.
+#define RETURN_CAPABILITY(lock) TW_THREAD_ANNOTATION(lock_returned(lock))
 // The caller holds the lock from here on, though the analysis did not see it taken: for
 // code that a library calls with its own lock held.
 #define ASSERT_CAPABILITY(...) TW_THREAD_ANNOTATION(assert_capability(__VA_ARGS__))

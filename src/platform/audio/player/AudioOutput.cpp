@@ -115,7 +115,7 @@ void AudioOutput::startKeeper()
 void AudioOutput::stopSourcesOfBrokenDevice()
 {
     for (const auto &source : m_decoder.sources())
-        source->stop(*this);
+        source->stop();
 }
 
 void AudioOutput::attach(const std::shared_ptr<AudioSource> &source)
@@ -127,7 +127,7 @@ void AudioOutput::attach(const std::shared_ptr<AudioSource> &source)
 
 void AudioOutput::detach(const std::shared_ptr<AudioSource> &source)
 {
-    const bool reading = source->close(*this);
+    const bool reading = source->close();
     {
         DeviceLock lock(*this);
         m_active.erase(std::remove(m_active.begin(), m_active.end(), source.get()), m_active.end());
@@ -300,6 +300,7 @@ void AudioOutput::mix(float *out, std::size_t frames)
     AudioSource::Wants wants;
     bool written = false;
     for (AudioSource *source : m_active) {
+        source->calledBySdl();
         if (!written) {
             const std::size_t got = source->render(out, frames, &wants);
             if (got == 0)

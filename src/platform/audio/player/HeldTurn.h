@@ -1,21 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/audio/player/DecodeTurn.h"
+#include "platform/audio/player/SourceDecoder.h"
 #include "platform/threads/ThreadSafety.h"
 
-/// Holds a DecodeTurn for as long as it lives; see DecodeTurn for who may make one.
+/// Holds a source's decode turn for as long as it lives; see SourceDecoder for who may
+/// make one.
 class SCOPED_CAPABILITY HeldTurn {
 public:
-    explicit HeldTurn(DecodeTurn &turn) ACQUIRE(turn)
-        : m_turn(turn)
+    explicit HeldTurn(SourceDecoder &decoder) ACQUIRE(decoder)
+        : m_decoder(decoder)
     {
-        m_turn.take();
+        m_decoder.take();
     }
-    ~HeldTurn() RELEASE() { m_turn.giveBack(); }
+    ~HeldTurn() RELEASE() { m_decoder.giveBack(); }
     HeldTurn(const HeldTurn &) = delete;
     HeldTurn &operator=(const HeldTurn &) = delete;
 
 private:
-    DecodeTurn &m_turn;
+    SourceDecoder &m_decoder;
 };

@@ -103,19 +103,15 @@ void TMediaPlayer::Open()
         d->open = true;
         return;
     }
-    // The notice is posted, never run, here: it reaches the user-interface thread as an
-    // event of its own. The source drops this sink in close(), which ~TMediaPlayer runs,
-    // so it never posts to a player that is gone; a source never adopted never posts.
-    auto sink = [this] {
-        QMetaObject::invokeMethod(
-            this, [this] { Q_EMIT Notify(); }, Qt::QueuedConnection);
-    };
-    auto passSink = [this] {
-        QMetaObject::invokeMethod(
-            this, [this] { Q_EMIT PassEnded(); }, Qt::QueuedConnection);
-    };
+    // The source drops these sinks in close(), which ~TMediaPlayer runs, so they never
+    // reach a player that is gone; a source never adopted sends nothing.
+    AudioSource::Sinks sinks;
+    sinks.ended
+        = [this](AudioSource::Delivery delivery) { notify(delivery, &TMediaPlayer::Notify); };
+    sinks.passEnded
+        = [this](AudioSource::Delivery delivery) { notify(delivery, &TMediaPlayer::PassEnded); };
     auto opening = OpeningFile::start(
-        { d->fileName, output.deviceFormat(), d->looping, std::move(sink), std::move(passSink) });
+        { d->fileName, &output, output.deviceFormat(), d->looping, std::move(sinks) });
     if (opening->waitFor(std::chrono::milliseconds(g_openWait.load(std::memory_order_relaxed)))) {
         adopt(opening->take());
         return;
@@ -125,6 +121,19 @@ void TMediaPlayer::Open()
     connect(d->openingDone.data(), &QSocketNotifier::activated, this, [this] { openFinished(); });
     d->playWhenOpen = false;
     d->open = true;
+}
+
+void TMediaPlayer::notify(SourceNotices::Delivery delivery, void (TMediaPlayer::*signal)())
+{
+    // From the event loop the signal goes out now; from inside a call of ours (a stop, a
+    // close, a play) it goes as an event of its own, so that the caller never sees its
+    // own notice run in the middle of it.
+    if (delivery == SourceNotices::Delivery::Now) {
+        (this->*signal)();
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this, [this, signal] { (this->*signal)(); }, Qt::QueuedConnection);
 }
 
 void TMediaPlayer::adopt(std::shared_ptr<AudioSource> source)
@@ -202,7 +211,7 @@ void TMediaPlayer::Play()
     } catch (const EMCIDeviceError &) {
         return; // a play refused after a successful open raises nothing
     }
-    d->source->play(output);
+    d->source->play();
 }
 
 void TMediaPlayer::prepareDevice()
@@ -216,7 +225,7 @@ void TMediaPlayer::Stop()
         noDeviceOpen();
     d->playWhenOpen = false;
     if (d->source)
-        d->source->stop(AudioOutput::instance());
+        d->source->stop();
 }
 
 void TMediaPlayer::Rewind()
@@ -225,7 +234,7 @@ void TMediaPlayer::Rewind()
         noDeviceOpen();
     d->playWhenOpen = false;
     if (d->source)
-        d->source->rewind(AudioOutput::instance());
+        d->source->rewind();
 }
 
 int TMediaPlayer::Mode() const
@@ -284,7 +293,7 @@ qint64 TMediaPlayer::PositionFrame() const
 void TMediaPlayer::SeekToFrame(qint64 frame)
 {
     if (d->open && d->source)
-        d->source->seek(AudioOutput::instance(), sf_count_t(frame));
+        d->source->seek(sf_count_t(frame));
 }
 
 std::vector<qint64> TMediaPlayer::CueFrames() const

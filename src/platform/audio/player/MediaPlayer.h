@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/audio/player/SourceNotices.h"
+
 #include <QObject>
 #include <QString>
 
@@ -116,6 +118,7 @@ Q_SIGNALS:
     void OpenFailed(const QString &message);
 
 private:
+    void notify(SourceNotices::Delivery delivery, void (TMediaPlayer::*signal)());
     void adopt(std::shared_ptr<AudioSource> source);
     void openFinished();
     void dropOpening();

@@ -39,10 +39,10 @@ public:
     /// What to open, and how the source made of it is to behave.
     struct Request {
         QString path;
+        DeviceAccess *output = nullptr;
         SDL_AudioSpec device {};
         bool looping = false;
-        AudioSource::NoticeSink sink;
-        AudioSource::NoticeSink passSink;
+        AudioSource::Sinks sinks;
     };
 
     /// Starts opening the file; returns at once. Raises EMCIDeviceError when the system
@@ -106,10 +106,9 @@ private:
         try {
             std::unique_ptr<WavStream> stream = WavStream::open(request.path);
             AudioSource::Marks marks = marksOf(*stream);
-            source = std::make_shared<AudioSource>(std::move(stream), std::move(request.sink),
-                std::move(request.passSink), std::move(marks));
+            source = std::make_shared<AudioSource>(std::move(stream), *request.output,
+                request.device, std::move(request.sinks), marks);
             source->setLooping(request.looping);
-            source->prepare(request.device, request.path);
             source->prime();
         } catch (...) {
             source.reset();
