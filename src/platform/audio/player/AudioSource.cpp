@@ -15,7 +15,7 @@
 #include <utility>
 
 AudioSource::AudioSource(std::unique_ptr<WavStream> stream, DeviceAccess &device,
-    const SDL_AudioSpec &format, Sinks sinks, const Marks &marks)
+    const SDL_AudioSpec &format, Sinks sinks, const FileMarks &marks)
     : m_device(device)
     , m_cues(marks.cues)
     , m_notices(std::move(sinks))
@@ -26,17 +26,10 @@ AudioSource::AudioSource(std::unique_ptr<WavStream> stream, DeviceAccess &device
     HeldTurn turn(m_decoder); // nobody else has the source yet
     m_decoder.prepare(format);
     m_progress.setDeviceRate(format.freq);
-    m_fade = freshFade(format);
+    m_fade = SeekFade::lasting(kSeekFade, format.freq, format.channels);
 }
 
 AudioSource::~AudioSource() = default;
-
-SeekFade AudioSource::freshFade(const SDL_AudioSpec &format) const
-{
-    const auto frames = std::max<std::size_t>(
-        1, std::size_t(format.freq) * std::size_t(kSeekFade.count()) / 1000);
-    return SeekFade(frames, std::size_t(format.channels));
-}
 
 // --- The opening thread
 
@@ -105,7 +98,7 @@ bool AudioSource::startPlay()
         const SDL_AudioSpec format = m_device.deviceFormat();
         if (m_decoder.prepare(format)) {
             m_progress.setDeviceRate(format.freq);
-            fade = freshFade(format);
+            fade = SeekFade::lasting(kSeekFade, format.freq, format.channels);
         }
     } catch (const EMCIDeviceError &) {
         return false; // a play refused after a successful open raises nothing

@@ -14,11 +14,8 @@
 #include <SDL_audio.h>
 #include <sndfile.h>
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstddef>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -26,24 +23,18 @@ class DeviceAccess;
 class MutexLocker;
 class WavStream;
 
-/// One open WAV file on the output device: its play state, and the decoder part
-/// (SourceDecoder) that reads it into a ring.
+/// One open WAV file on the output device: its play, and the decoder part (SourceDecoder)
+/// that reads it into a ring.
 ///
-/// Three threads meet here. The user-interface thread plays, stops, seeks, closes and
-/// posts the notices; the output's decoder thread (service()) tops the ring up; the audio
-/// callback (render()) only copies from the ring. The file is never read, sought in or
-/// closed under m_mutex: the decoder takes the decode turn under the mutex, lets go of the
-/// mutex while it reads, and gives the turn back under it, so a read that blocks on a stuck
-/// file system (a dead network mount, a card that stopped answering) holds up neither a
-/// stop nor a close. The user-interface thread reads the file only for a play or a seek of
-/// its own, and waits for the turn at most kTurnWait, since a read under way may never
-/// return. The play state and the seek's fade change only under the device lock, held here
-/// as m_device, so the callback, which SDL runs under it, never sees half a change. Lock
-/// order: m_mutex, then the device lock.
-///
-/// A looping play never ends between passes: the decoder wraps the file itself (from a
-/// sampler's loop end to its start, where the file has one), and the callback counts the
-/// passes from where the decoder says they end.
+/// The user-interface thread plays, stops, seeks and closes; the output's decoder thread
+/// tops the ring up (service()); the audio callback only copies from it (render()). The
+/// file is never read, sought in or closed under m_mutex: the decoder takes the decode
+/// turn under it and reads without it, so a read stuck on a dead share holds up neither a
+/// stop nor a close, and the user-interface thread waits for the turn at most kTurnWait.
+/// The play state and the seek's fade change only under the device lock (m_device), which
+/// SDL holds around the callback. Lock order: m_mutex, then the device lock. A looping
+/// play never ends between passes: the decoder wraps the file, and the callback counts
+/// the passes from where the decoder says they end.
 class AudioSource {
 public:
     /// How long a play waits for a decoder that reads the file: a block on a working disk
@@ -53,14 +44,12 @@ public:
     static constexpr std::chrono::milliseconds kSeekFade { 5 };
 
     using Delivery = SourceNotices::Delivery;
-    using NoticeSink = SourceNotices::Sink;
     using Sinks = SourceNotices::Sinks;
-    using Marks = FileMarks;
 
     /// Builds the source of @p stream for the device format @p format of @p device.
     /// Raises EMCIDeviceError when SDL cannot convert the file to it.
     AudioSource(std::unique_ptr<WavStream> stream, DeviceAccess &device,
-        const SDL_AudioSpec &format, Sinks sinks, const Marks &marks = {});
+        const SDL_AudioSpec &format, Sinks sinks, const FileMarks &marks = {});
     ~AudioSource();
 
     AudioSource(const AudioSource &) = delete;
@@ -137,7 +126,6 @@ private:
         EXCLUDES(m_device);
     std::unique_ptr<WavStream> finishedFile() REQUIRES(m_mutex, m_decoder);
     void endPlay(Wants *wants);
-    SeekFade freshFade(const SDL_AudioSpec &format) const;
     SourceNotices::Due takeDue() REQUIRES(m_mutex);
 
     DeviceAccess &m_device;

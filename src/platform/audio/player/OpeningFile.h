@@ -105,7 +105,7 @@ private:
         std::exception_ptr error;
         try {
             std::unique_ptr<WavStream> stream = WavStream::open(request.path);
-            AudioSource::Marks marks = marksOf(*stream);
+            FileMarks marks = marksOf(*stream);
             source = std::make_shared<AudioSource>(std::move(stream), *request.output,
                 request.device, std::move(request.sinks), marks);
             source->setLooping(request.looping);
@@ -129,9 +129,9 @@ private:
 
     /// The file's own loop and cue marks, read here since it may block as a header does.
     /// A file whose chunks cannot be read plays as one without them.
-    static AudioSource::Marks marksOf(const WavStream &stream)
+    static FileMarks marksOf(const WavStream &stream)
     {
-        AudioSource::Marks marks;
+        FileMarks marks;
         const std::optional<WavChunks> chunks = readWavChunks(stream.descriptor());
         if (!chunks)
             return marks;

@@ -15,6 +15,14 @@ SeekFade::SeekFade(std::size_t frames, std::size_t channels)
 {
 }
 
+SeekFade SeekFade::lasting(std::chrono::milliseconds length, int rate, int channels)
+{
+    // At least a frame, so that even a fade at an absurdly low rate ends in silence.
+    const auto frames
+        = std::max<std::size_t>(1, std::size_t(rate) * std::size_t(length.count()) / 1000);
+    return SeekFade(frames, std::size_t(channels));
+}
+
 void SeekFade::reset()
 {
     m_outFrames = 0;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <vector>
 
@@ -18,6 +19,8 @@ public:
     /// A fade of @p frames frames of @p channels channels; nothing is fading yet.
     SeekFade(std::size_t frames, std::size_t channels);
     SeekFade() = default;
+    /// A fade of @p length at @p rate frames a second, of @p channels channels.
+    static SeekFade lasting(std::chrono::milliseconds length, int rate, int channels);
 
     /// The length of each fade, in frames.
     std::size_t frames() const { return m_frames; }
