@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/files/HomeFolder.h"
 
+#include "platform/names/NativeName.h"
+
+#include <QByteArray>
 #include <QDir>
-#include <QFile>
 
 #include <cerrno>
 #include <pwd.h>
@@ -26,7 +28,7 @@ QString fromPasswordDatabase()
         buffer.resize(buffer.size() * 2);
     if (!found || !found->pw_dir)
         return QString();
-    return QFile::decodeName(found->pw_dir);
+    return NativeName::fromNative(QByteArray(found->pw_dir));
 }
 
 QString absoluteOrNothing(const QString &path)
@@ -38,8 +40,9 @@ QString absoluteOrNothing(const QString &path)
 
 QString homeFolder()
 {
-    // A relative HOME would move with the current folder, which is no home at all.
-    const QString fromEnvironment = absoluteOrNothing(QFile::decodeName(qgetenv("HOME")));
+    // A relative HOME would move with the current folder, which is no home at all. Its
+    // bytes are kept as they are: a home named in Latin-1 is still the folder it names.
+    const QString fromEnvironment = absoluteOrNothing(NativeName::fromNative(qgetenv("HOME")));
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
     return absoluteOrNothing(fromPasswordDatabase());

@@ -5,6 +5,7 @@
 #include "platform/errors/SystemErrorText.h"
 #include "platform/files/AtomicFileReplace.h"
 #include "platform/files/HomeFolder.h"
+#include "platform/files/NativePathParts.h"
 #include "platform/ini/IniDocument.h"
 #include "platform/ini/WholeNumber.h"
 #include "platform/names/NativeName.h"
@@ -13,8 +14,6 @@
 #include "platform/posix/UniqueFd.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -77,28 +76,30 @@ SettingsBytes readSettings(const QString &path)
     }
 }
 
-bool isDanglingLink(const QString &path)
+// Looked at by its bytes: Qt's file classes would look at another name where a folder on
+// the way is not named in UTF-8, and the link would be written over.
+bool isDanglingLink(const QByteArray &path)
 {
-    const QFileInfo info(path);
-    return info.isSymLink() && !info.exists();
+    struct stat entry { };
+    return ::lstat(path.constData(), &entry) == 0 && S_ISLNK(entry.st_mode)
+        && ::stat(path.constData(), &entry) != 0;
 }
 
-/// Creates @p folder and the folders on its way when missing. Returns 0, or the errno of
-/// the step the system refused.
-int makeFolder(const QString &folder, mode_t mode)
+/// Creates @p folder (in the system's encoding) and the folders on its way when missing.
+/// Returns 0, or the errno of the step the system refused.
+int makeFolder(const QByteArray &folder, mode_t mode)
 {
-    const QByteArray native = NativeName::toNative(folder);
     struct stat info { };
-    if (::stat(native.constData(), &info) == 0)
+    if (::stat(folder.constData(), &info) == 0)
         return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
     if (errno != ENOENT)
         return errno;
-    const QString parent = QFileInfo(folder).absolutePath();
+    const QByteArray parent = NativePathParts::split(folder).folder;
     if (parent != folder) {
         if (const int err = makeFolder(parent, 0777))
             return err;
     }
-    if (::mkdir(native.constData(), mode) != 0 && errno != EEXIST)
+    if (::mkdir(folder.constData(), mode) != 0 && errno != EEXIST)
         return errno;
     return 0;
 }
@@ -118,8 +119,8 @@ TIniFile::TIniFile(QString fileName)
 QString TIniFile::ConfigFolder()
 {
     // Only an absolute XDG_CONFIG_HOME counts; a relative one would move with the
-    // current folder.
-    const QString configured = QFile::decodeName(qgetenv("XDG_CONFIG_HOME"));
+    // current folder. Its bytes are kept, as every path the system gives is.
+    const QString configured = NativeName::fromNative(qgetenv("XDG_CONFIG_HOME"));
     if (!configured.isEmpty() && QDir::isAbsolutePath(configured))
         return QDir::cleanPath(configured);
     const QString home = homeFolder();
@@ -198,13 +199,13 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
         refuse(noHomeFolder());
 
     // The folder is private to the user, as is usual for it; the folders on its way are not.
-    if (const int err = makeFolder(ConfigFolder(), 0700))
+    if (const int err = makeFolder(NativeName::toNative(ConfigFolder()), 0700))
         refuse(QStringLiteral("its folder cannot be created (%1)").arg(systemReason(err)));
     // A file that cannot be read is not replaced: its other settings would be lost.
     const SettingsBytes old = readSettings(path);
     if (!old.problem.isEmpty())
         refuse(old.problem);
-    if (isDanglingLink(path))
+    if (isDanglingLink(NativeName::toNative(path)))
         refuse(QStringLiteral("it is a symbolic link to a file that does not exist"));
     if (!replaceFileAtomically(path, IniDocument(old.bytes).withValue(section, key, value)))
         refuse(systemReason(errno));
