@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "commands/ChosenFile.h"
 #include "platform/files/TrashedFile.h"
 
 #include <QMainWindow>
@@ -14,7 +15,6 @@ class QDragMoveEvent;
 class QDropEvent;
 class QMenu;
 class QTimer;
-class FileIdentity;
 class TDirectoryListBox;
 class TDriveComboBox;
 class TFileListBox;
@@ -161,15 +161,16 @@ private:
     void changeLevel(int level);
     /// Moves a play under way to @p frame; does nothing when nothing plays.
     void seekTo(qint64 frame);
-    /// The selected file's path; with none selected, shows @p nothingSelected and gives an
-    /// empty path.
-    QString selectedFileOrSay(const QString &nothingSelected);
-    /// Halts playback, asks @p question about the selected file @p path and, on Yes, deletes
-    /// it (to the Trash when @p toTrash) if it is still the file it was when asked.
-    void askAndDelete(const QString &path, const QString &question, bool toTrash);
-    /// Sends or deletes the file @p path, which was @p confirmed when the user said Yes,
-    /// then puts the list back where it was.
-    void deleteConfirmed(const QString &path, const FileIdentity &confirmed, bool toTrash);
+    /// What every file command does first: with no file selected, shows @p nothingSelected
+    /// and gives nothing; else halts playback and gives the selected file as it is now,
+    /// which is the only file the command may act on.
+    std::optional<ChosenFile> chooseSelectedFile(const QString &nothingSelected);
+    /// Asks @p question about the file @p chosen and, on Yes, deletes it (to the Trash when
+    /// @p toTrash) if it is still the file it was when asked.
+    void askAndDelete(const ChosenFile &chosen, const QString &question, bool toTrash);
+    /// Sends @p chosen to the Trash, or deletes it for good, on the transfer thread; then
+    /// puts the list back where it was.
+    void deleteConfirmed(const ChosenFile &chosen, bool toTrash);
 
     bool m_shown = false;
     QString m_startWarning; // why the lists did not open where the program was started

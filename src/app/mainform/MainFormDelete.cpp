@@ -2,9 +2,9 @@
 // The Delete command of the main window: to the Trash, for good, and back again.
 #include "app/mainform/MainForm.h"
 
+#include "commands/ChosenFile.h"
 #include "commands/PathParts.h"
 #include "platform/browsers/FileListBox.h"
-#include "platform/files/FileIdentity.h"
 #include "platform/files/Trash.h"
 #include "platform/forms/MessageDialog.h"
 #include "platform/names/NativeName.h"
@@ -24,59 +24,56 @@ QString shownName(const QString &path)
 
 void TMainForm::SBDeleteClick(QObject *)
 {
-    const QString path = selectedFileOrSay(QStringLiteral("Nothing to delete!"));
-    if (path.isEmpty())
+    const std::optional<ChosenFile> chosen
+        = chooseSelectedFile(QStringLiteral("Nothing to delete!"));
+    if (!chosen)
         return;
-    askAndDelete(path, QStringLiteral("Delete ") + shownName(path) + QLatin1Char('?'), true);
+    askAndDelete(*chosen, QStringLiteral("Delete ") + chosen->shownName() + QLatin1Char('?'), true);
 }
 
 void TMainForm::DeletePermanentlyClick(QObject *)
 {
-    const QString path = selectedFileOrSay(QStringLiteral("Nothing to delete!"));
-    if (path.isEmpty())
+    const std::optional<ChosenFile> chosen
+        = chooseSelectedFile(QStringLiteral("Nothing to delete!"));
+    if (!chosen)
         return;
-    askAndDelete(path, QStringLiteral("Delete %1 permanently?").arg(shownName(path)), false);
+    askAndDelete(*chosen, QStringLiteral("Delete %1 permanently?").arg(chosen->shownName()), false);
 }
 
-void TMainForm::askAndDelete(const QString &path, const QString &question, bool toTrash)
+void TMainForm::askAndDelete(const ChosenFile &chosen, const QString &question, bool toTrash)
 {
-    // The player must let go of the file before it goes.
-    HaltPlayback();
-    // The file the user is asked about: while the question is open another program may put
-    // another file under its name, and that one must not be what goes.
-    const FileIdentity confirmed = FileIdentity::of(path);
+    // While the question is open another program may put another file under the name; the
+    // identity taken before it is what goes, or nothing.
     if (MessageDlg(question, mtConfirmation) == mrYes)
-        deleteConfirmed(path, confirmed, toTrash);
+        deleteConfirmed(chosen, toTrash);
     FileListBox1->repaintNow();
 }
 
-void TMainForm::deleteConfirmed(const QString &path, const FileIdentity &confirmed, bool toTrash)
+void TMainForm::deleteConfirmed(const ChosenFile &chosen, bool toTrash)
 {
     const int index = FileListBox1->ItemIndex();
     const int top = FileListBox1->TopIndex();
+    const auto deleteForGood = [&] { return Trash::deleteForGood(chosen.path, chosen.identity); };
     Trash::Outcome outcome;
     if (toTrash) {
         TrashedFile trashed;
-        outcome = Trash::moveToTrash(path, confirmed, &trashed);
+        outcome = Trash::moveToTrash(chosen.path, chosen.identity, &trashed);
         if (outcome == Trash::Done)
             m_lastTrashed = trashed;
         if (outcome == Trash::Unavailable) {
             const QString question
                 = QStringLiteral("%1 cannot be moved to the Trash on this volume. Delete it "
                                  "permanently?")
-                      .arg(shownName(path));
+                      .arg(chosen.shownName());
             if (MessageDlg(question, mtConfirmation) != mrYes)
                 return;
-            outcome = Trash::deleteForGood(path, confirmed);
+            outcome = deleteForGood();
         }
     } else {
-        outcome = Trash::deleteForGood(path, confirmed);
+        outcome = deleteForGood();
     }
     if (outcome == Trash::Changed) {
-        MessageDlg(QStringLiteral("%1 was changed by another program while you were deciding; it "
-                                  "was not deleted.")
-                       .arg(shownName(path)),
-            mtInformation);
+        chosen.sayChanged(QStringLiteral("deleted"));
         FileListBox1->rereadKeepingSelection();
         return;
     }

@@ -3,6 +3,7 @@
 #include "app/mainform/MainForm.h"
 
 #include "commands/BackgroundTransfer.h"
+#include "commands/ChosenFile.h"
 #include "commands/Copyform.h"
 #include "commands/PathParts.h"
 #include "commands/Rename.h"
@@ -19,27 +20,16 @@
 
 namespace {
 
-/// Says that @p name no longer stands for the file the user chose, so it was not @p done.
-/// Nothing failed: the command chose to act on nothing, as Delete does then.
-void sayChanged(const QString &name, const QString &done)
-{
-    MessageDlg(QStringLiteral("%1 was changed by another program while you were deciding; "
-                              "it was not %2.")
-                   .arg(NativeName::forDisplay(name), done),
-        mtInformation);
-}
-
 QString shownFolder(const QString &folder)
 {
     return NativeName::forDisplay(folder.isEmpty() ? QStringLiteral("/") : folder);
 }
 
-/// Copies @p source, the file @p confirmed, into @p folder (no closing "/"), asking before
-/// it replaces a file there. Returns whether the folder's list may be out of date.
-bool copyInto(
-    QWidget *owner, const QString &source, const FileIdentity &confirmed, const QString &folder)
+/// Copies @p source into @p folder (no closing "/"), asking before it replaces a file
+/// there. Returns whether the folder's list may be out of date.
+bool copyInto(QWidget *owner, const ChosenFile &source, const QString &folder)
 {
-    const QString name = PathParts::split(source).name;
+    const QString name = source.name();
     const QString destination = folder + QLatin1Char('/') + name;
     // A folder is never replaced by a file: asking would only lead to a refusal.
     if (PathKind::isFolder(destination)) {
@@ -51,7 +41,7 @@ bool copyInto(
     // A file of that name may be a different recording: it goes only when the user says so,
     // and one that turns up while the question is open or the copy runs is never replaced.
     FileIdentity replaced;
-    if (FileOperations::WouldReplace(source, destination)) {
+    if (FileOperations::WouldReplace(source.path, destination)) {
         replaced = FileIdentity::of(destination);
         const QString question = QStringLiteral("Replace %1 in %2?")
                                      .arg(NativeName::forDisplay(name), shownFolder(folder));
@@ -62,10 +52,10 @@ bool copyInto(
     BackgroundTransfer::run(
         owner, QStringLiteral("Copy"), NativeName::forDisplay(name), [&](CopyProgress &progress) {
             outcome = FileOperations::CopyConfirmed(
-                source, confirmed, destination, replaced, &progress);
+                source.path, source.identity, destination, replaced, &progress);
         });
     if (outcome == FileOperations::SourceChanged) {
-        sayChanged(name, QStringLiteral("copied"));
+        source.sayChanged(QStringLiteral("copied"));
         return true;
     }
     if (outcome == FileOperations::ReplacedChanged) {
@@ -78,45 +68,47 @@ bool copyInto(
     return false;
 }
 
-/// Renames or moves @p path, the file @p confirmed, to @p target on a thread of its own
-/// (a target on another volume means copying), and says how it went unless it went well.
-void moveConfirmed(QWidget *owner, const QString &caption, const QString &path,
-    const FileIdentity &confirmed, const QString &target, const QString &done,
-    const QString &failed)
+/// Renames or moves @p file to @p target on a thread of its own (a target on another volume
+/// means copying), and says how it went unless it went well.
+void moveConfirmed(QWidget *owner, const QString &caption, const ChosenFile &file,
+    const QString &target, const QString &done, const QString &failed)
 {
-    const QString name = PathParts::split(path).name;
     FileOperations::Outcome outcome = FileOperations::Failed;
-    const bool cancelled = BackgroundTransfer::run(
-        owner, caption, NativeName::forDisplay(name), [&](CopyProgress &progress) {
-            outcome = FileOperations::MoveConfirmed(path, confirmed, target, &progress);
-        });
+    const bool cancelled
+        = BackgroundTransfer::run(owner, caption, file.shownName(), [&](CopyProgress &progress) {
+              outcome = FileOperations::MoveConfirmed(file.path, file.identity, target, &progress);
+          });
     if (outcome == FileOperations::SourceChanged)
-        sayChanged(name, done);
+        file.sayChanged(done);
     else if (outcome != FileOperations::Done && outcome != FileOperations::Cancelled && !cancelled)
         MessageDlg(failed, mtError);
 }
 
 } // namespace
 
-QString TMainForm::selectedFileOrSay(const QString &nothingSelected)
+std::optional<ChosenFile> TMainForm::chooseSelectedFile(const QString &nothingSelected)
 {
     const QString path = FileListBox1->FileName();
     if (path.isEmpty()) {
         MessageDlg(nothingSelected, mtInformation);
         FileListBox1->repaintNow();
+        return std::nullopt;
     }
-    return path;
+    // Halted before anything is asked: nothing plays while the user decides what becomes of
+    // the file, nor afterwards. The player's Close does not wait for a read under way, and
+    // no command needs it to: the system renames and removes a file that is still open.
+    HaltPlayback();
+    // The file the user decides on: only it is acted on, whatever takes its name meanwhile.
+    return ChosenFile::at(path);
 }
 
 void TMainForm::SBRenameClick(QObject *)
 {
-    const QString path = selectedFileOrSay(QStringLiteral("Nothing to rename!"));
-    if (path.isEmpty())
+    const std::optional<ChosenFile> chosen
+        = chooseSelectedFile(QStringLiteral("Nothing to rename!"));
+    if (!chosen)
         return;
-    HaltPlayback();
-    const PathParts parts = PathParts::split(path);
-    // The file the user names: only it is renamed, whatever takes its name meanwhile.
-    const FileIdentity confirmed = FileIdentity::of(path);
+    const PathParts parts = PathParts::split(chosen->path);
     int top;
     int index;
     bool accepted;
@@ -137,7 +129,7 @@ void TMainForm::SBRenameClick(QObject *)
     }
     // A new name may lead to a folder on another volume, which means copying the bytes.
     if (accepted)
-        moveConfirmed(this, QStringLiteral("Rename"), path, confirmed, parts.folder + newName,
+        moveConfirmed(this, QStringLiteral("Rename"), *chosen, parts.folder + newName,
             QStringLiteral("renamed"), QStringLiteral("Couldn't rename file."));
     FileListBox1->rereadFolder();
     // The same place in the list, not the renamed file, which may have moved or left it.
@@ -149,12 +141,10 @@ void TMainForm::SBRenameClick(QObject *)
 
 void TMainForm::SBMoveClick(QObject *)
 {
-    const QString path = selectedFileOrSay(QStringLiteral("Nothing to move!"));
-    if (path.isEmpty())
+    const std::optional<ChosenFile> chosen = chooseSelectedFile(QStringLiteral("Nothing to move!"));
+    if (!chosen)
         return;
-    HaltPlayback();
-    const PathParts parts = PathParts::split(path);
-    const FileIdentity confirmed = FileIdentity::of(path);
+    const QString name = chosen->name();
     int top;
     {
         TMoveForm MoveForm(this);
@@ -164,9 +154,8 @@ void TMainForm::SBMoveClick(QObject *)
             if (!folder.endsWith(QLatin1Char('/')))
                 folder += QLatin1Char('/');
             // A move to another volume copies the bytes, which may take a while.
-            moveConfirmed(this, QStringLiteral("Move"), parts.folder + parts.name, confirmed,
-                folder + parts.name, QStringLiteral("moved"),
-                QStringLiteral("Couldn't move file!"));
+            moveConfirmed(this, QStringLiteral("Move"), *chosen, folder + name,
+                QStringLiteral("moved"), QStringLiteral("Couldn't move file!"));
         }
     }
     // Also brings the current folder back to the one the main window lists.
@@ -177,11 +166,9 @@ void TMainForm::SBMoveClick(QObject *)
 
 void TMainForm::SBCopyClick(QObject *)
 {
-    const QString source = selectedFileOrSay(QStringLiteral("Nothing to copy!"));
-    if (source.isEmpty())
+    const std::optional<ChosenFile> chosen = chooseSelectedFile(QStringLiteral("Nothing to copy!"));
+    if (!chosen)
         return;
-    HaltPlayback();
-    const FileIdentity confirmed = FileIdentity::of(source);
     bool outOfDate = false;
     {
         // Released on every way out, an I/O error of the copy included.
@@ -191,7 +178,7 @@ void TMainForm::SBCopyClick(QObject *)
             QString folder = MoveForm.DirectoryListBox1->Directory();
             if (folder.endsWith(QLatin1Char('/')))
                 folder.chop(1);
-            outOfDate = copyInto(this, source, confirmed, folder);
+            outOfDate = copyInto(this, *chosen, folder);
         }
     }
     if (outOfDate)
