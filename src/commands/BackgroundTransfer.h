@@ -8,10 +8,10 @@
 class QWidget;
 struct CopyProgress;
 
-/// Runs a copy, a move or a rename (which may cross volumes) on a thread of its own so
-/// that the window stays alive: the event loop goes on (painting, timers; the user's
-/// input waits), and once the work has taken longer than QuietMs a modal TProgressForm
-/// shows how far it is and offers Cancel.
+/// Runs a copy, a move, a rename (which may cross volumes) or a delete on a thread of its
+/// own, so that the window stays alive even when the file's share stops answering: the
+/// event loop goes on (painting, timers; the user's input waits), and once the work has
+/// taken longer than QuietMs a modal TProgressForm shows how far it is and offers Cancel.
 class BackgroundTransfer {
 public:
     /// Work shorter than this shows no window at all.

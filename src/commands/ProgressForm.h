@@ -15,8 +15,9 @@ struct CopyProgress;
 class TProgressForm : public TForm {
     Q_OBJECT
 public:
-    /// A window captioned @p caption ("Copy", "Move", "Rename") following @p progress of
-    /// the file @p fileName; Cancel, Escape and the close box end it with the Cancel result.
+    /// A window captioned @p caption ("Copy", "Move", "Rename", "Delete") following
+    /// @p progress of the file @p fileName; Cancel, Escape and the close box end it with the
+    /// Cancel result.
     TProgressForm(QWidget *owner, const QString &caption, const QString &fileName,
         const CopyProgress &progress);
 

@@ -27,12 +27,14 @@ QString StallingMount::builtProgram(const char *underBuild)
         + QString::fromUtf8(underBuild);
 }
 
-StallingMount::StallingMount(const QString &source, const QString &mountPoint, qint64 stallOffset)
+StallingMount::StallingMount(
+    const QString &source, const QString &mountPoint, qint64 stallOffset, Stalls stalls)
     : m_mountPoint(mountPoint)
 {
 #ifndef TUNEWREN_STALLFS
     Q_UNUSED(source);
     Q_UNUSED(stallOffset);
+    Q_UNUSED(stalls);
     m_whyNot = QStringLiteral("the stalling file system was not built (no libfuse3)");
 #else
     const int fuse = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
@@ -50,8 +52,10 @@ StallingMount::StallingMount(const QString &source, const QString &mountPoint, q
         return;
     }
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(builtProgram(TUNEWREN_STALLFS),
-        { source, mountPoint, QString::number(stallOffset), m_control.path() });
+    QStringList arguments { source, mountPoint, QString::number(stallOffset), m_control.path() };
+    if (stalls == ReadsAndChanges)
+        arguments << QStringLiteral("changes");
+    m_process.start(builtProgram(TUNEWREN_STALLFS), arguments);
     if (!m_process.waitForStarted()) {
         m_whyNot = QStringLiteral("the stalling file system does not start: %1")
                        .arg(m_process.errorString());
@@ -98,6 +102,11 @@ bool StallingMount::readBlocked() const
 QString StallingMount::blockedMarker() const
 {
     return m_control.filePath(QStringLiteral("blocked"));
+}
+
+bool StallingMount::changeBlocked() const
+{
+    return QFile::exists(m_control.filePath(QStringLiteral("blocked-change")));
 }
 
 void StallingMount::release()

@@ -2,6 +2,7 @@
 // The Delete command of the main window: to the Trash, for good, and back again.
 #include "app/mainform/MainForm.h"
 
+#include "commands/BackgroundTransfer.h"
 #include "commands/ChosenFile.h"
 #include "commands/PathParts.h"
 #include "platform/browsers/FileListBox.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 
+#include <functional>
 #include <utility>
 
 namespace {
@@ -18,6 +20,21 @@ namespace {
 QString shownName(const QString &path)
 {
     return NativeName::forDisplay(PathParts::split(path).name);
+}
+
+/// Runs @p step, a move of @p chosen to the Trash or its delete for good, on the transfer
+/// thread and gives its outcome: a share that stops answering then holds up that thread,
+/// not the window, which shows the progress window after half a second. Its Cancel cannot
+/// call back a step the system is taking already; @p cancelled says whether it was pressed.
+Trash::Outcome onTransferThread(QWidget *owner, const ChosenFile &chosen,
+    const std::function<Trash::Outcome()> &step, bool *cancelled = nullptr)
+{
+    Trash::Outcome outcome = Trash::Changed;
+    const bool pressed = BackgroundTransfer::run(owner, QStringLiteral("Delete"),
+        chosen.shownName(), [&](CopyProgress &) { outcome = step(); });
+    if (cancelled)
+        *cancelled = pressed;
+    return outcome;
 }
 
 } // namespace
@@ -57,20 +74,26 @@ void TMainForm::deleteConfirmed(const ChosenFile &chosen, bool toTrash)
     Trash::Outcome outcome;
     if (toTrash) {
         TrashedFile trashed;
-        outcome = Trash::moveToTrash(chosen.path, chosen.identity, &trashed);
+        bool cancelled = false;
+        outcome = onTransferThread(
+            this, chosen,
+            [&] { return Trash::moveToTrash(chosen.path, chosen.identity, &trashed); }, &cancelled);
         if (outcome == Trash::Done)
             m_lastTrashed = trashed;
         if (outcome == Trash::Unavailable) {
+            // Nothing was touched: a Cancel meanwhile ends the command here.
+            if (cancelled)
+                return;
             const QString question
                 = QStringLiteral("%1 cannot be moved to the Trash on this volume. Delete it "
                                  "permanently?")
                       .arg(chosen.shownName());
             if (MessageDlg(question, mtConfirmation) != mrYes)
                 return;
-            outcome = deleteForGood();
+            outcome = onTransferThread(this, chosen, deleteForGood);
         }
     } else {
-        outcome = deleteForGood();
+        outcome = onTransferThread(this, chosen, deleteForGood);
     }
     if (outcome == Trash::Changed) {
         chosen.sayChanged(QStringLiteral("deleted"));
