@@ -33,9 +33,9 @@
 
 namespace {
 
-constexpr int TickMs = 10;
+constexpr int kTickMs = 10;
 // Long enough for the last burst to settle and be read after the writer has ended.
-constexpr int AfterWritingMs = 1500;
+constexpr int kAfterWritingMs = 1500;
 
 struct Options {
     bool watch = true;
@@ -128,15 +128,15 @@ int main(int argc, char **argv)
     QElapsedTimer sinceWriterEnd;
     QTimer ticks;
     ticks.setTimerType(Qt::PreciseTimer);
-    ticks.setInterval(TickMs);
+    ticks.setInterval(kTickMs);
     QObject::connect(&ticks, &QTimer::timeout, [&] {
-        lateMs.push_back(std::max(0.0, double(sinceTick.nsecsElapsed()) / 1e6 - TickMs));
+        lateMs.push_back(std::max(0.0, double(sinceTick.nsecsElapsed()) / 1e6 - kTickMs));
         sinceTick.start();
         if (writing.load())
             return;
         if (!sinceWriterEnd.isValid())
             sinceWriterEnd.start();
-        else if (sinceWriterEnd.elapsed() >= AfterWritingMs)
+        else if (sinceWriterEnd.elapsed() >= kAfterWritingMs)
             QCoreApplication::quit();
     });
     sinceTick.start();

@@ -19,10 +19,10 @@ namespace {
 
 // In a table row's steps: more than zero writes that many frames, less than zero reads that
 // many, and this clears the ring.
-constexpr int Clear = 0;
+constexpr int kClear = 0;
 
 // Fills read buffers beyond what a read may touch; every sample written is 1 or more.
-constexpr float Untouched = -1.0f;
+constexpr float kUntouched = -1.0f;
 
 /// The decoder's side of a table row. Writes span by span and checks each span: it starts
 /// where the last write ended and ends before the end of the storage or of the free room.
@@ -118,7 +118,7 @@ void TestAudioRing::stepByStep_data()
     QTest::newRow("one-frame ring") << 1 << 3 << 1 << QList<int> { 2, -2, 1, -1 } << QList<int> { 1, 1, 1, 1 } << QList<int> { 1, 0, 1, 0 };
     QTest::newRow("six channels keep their frames whole") << 4 << 6 << 4 << QList<int> { 3, -2, 3, -4 } << QList<int> { 3, 2, 3, 4 } << QList<int> { 3, 1, 4, 0 };
     // After a clear the next write goes on where the last one ended, across the end.
-    QTest::newRow("clear drops what was not read") << 8 << 2 << 8 << QList<int> { 5, -1, Clear, 8, -8 } << QList<int> { 5, 1, 4, 8, 8 } << QList<int> { 5, 4, 0, 8, 0 };
+    QTest::newRow("clear drops what was not read") << 8 << 2 << 8 << QList<int> { 5, -1, kClear, 8, -8 } << QList<int> { 5, 1, 4, 8, 8 } << QList<int> { 5, 4, 0, 8, 0 };
     // clang-format on
 }
 
@@ -143,7 +143,7 @@ void TestAudioRing::stepByStep()
     for (qsizetype step = 0; step < steps.size(); ++step) {
         const int request = steps.at(step);
         std::size_t moved = 0;
-        if (request == Clear) {
+        if (request == kClear) {
             moved = ring.readable();
             ring.clear();
             inRing.clear();
@@ -152,14 +152,14 @@ void TestAudioRing::stepByStep()
             QVERIFY2(producer.problem().isEmpty(), qPrintable(producer.problem()));
         } else {
             const std::size_t wanted = std::size_t(-request);
-            std::vector<float> out((wanted + 2) * std::size_t(channels), Untouched);
+            std::vector<float> out((wanted + 2) * std::size_t(channels), kUntouched);
             moved = ring.read(out.data(), wanted);
             const std::size_t samples = std::min(moved * std::size_t(channels), inRing.size());
             const std::vector<float> expected(inRing.begin(), inRing.begin() + qsizetype(samples));
             inRing.erase(inRing.begin(), inRing.begin() + qsizetype(samples));
             QCOMPARE(std::vector<float>(out.begin(), out.begin() + qsizetype(samples)), expected);
             QVERIFY(std::all_of(out.begin() + qsizetype(samples), out.end(),
-                [](float sample) { return sample == Untouched; }));
+                [](float sample) { return sample == kUntouched; }));
         }
         QVERIFY2(moved == std::size_t(done.at(step)),
             qPrintable(QStringLiteral("step %1 moved %2").arg(step).arg(moved)));

@@ -47,7 +47,7 @@ QString desktopEntryPath()
 {
     return QString::fromLocal8Bit(qgetenv("TUNEWREN_TEST_DATA"))
         + QStringLiteral("/../../resources/desktop/")
-        + QString::fromLatin1(ProgramIdentity::DesktopFileName) + QStringLiteral(".desktop");
+        + QString::fromLatin1(ProgramIdentity::kDesktopFileName) + QStringLiteral(".desktop");
 }
 
 } // namespace
@@ -251,13 +251,13 @@ void TestCommandLine::desktopEntryMatchesProgram()
     // A file manager hands over one file or folder; only WAV types are claimed.
     QVERIFY(lines.contains("Exec=tunewren %f"));
     QVERIFY(lines.contains("MimeType=audio/wav;audio/x-wav;audio/vnd.wave;"));
-    QVERIFY(lines.contains(QByteArray("StartupWMClass=") + ProgramIdentity::ApplicationName));
+    QVERIFY(lines.contains(QByteArray("StartupWMClass=") + ProgramIdentity::kApplicationName));
 
     ProgramIdentity::apply();
     QCOMPARE(
-        QGuiApplication::desktopFileName(), QString::fromLatin1(ProgramIdentity::DesktopFileName));
-    QCOMPARE(
-        QCoreApplication::applicationName(), QString::fromLatin1(ProgramIdentity::ApplicationName));
+        QGuiApplication::desktopFileName(), QString::fromLatin1(ProgramIdentity::kDesktopFileName));
+    QCOMPARE(QCoreApplication::applicationName(),
+        QString::fromLatin1(ProgramIdentity::kApplicationName));
 }
 
 QTEST_MAIN(TestCommandLine)

@@ -69,9 +69,9 @@ int rowOf(const TDirectoryListBox &folders, const QString &text)
 }
 
 // Exit codes of the child that checks a refusal without root's privileges.
-constexpr int ChildPassed = 0;
-constexpr int ChildFailed = 1;
-constexpr int ChildCannotDrop = 77;
+constexpr int kChildPassed = 0;
+constexpr int kChildFailed = 1;
+constexpr int kChildCannotDrop = 77;
 
 } // namespace
 
@@ -450,19 +450,19 @@ void DirectoryListBoxTest::lockedFoldersAreRefused()
     QVERIFY(child >= 0);
     if (child == 0) {
         if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
-            ::_exit(ChildCannotDrop);
+            ::_exit(kChildCannotDrop);
         const QString problem = check();
         if (!problem.isEmpty())
             ::fprintf(stderr, "child: %s\n", qPrintable(problem));
-        ::_exit(problem.isEmpty() ? ChildPassed : ChildFailed);
+        ::_exit(problem.isEmpty() ? kChildPassed : kChildFailed);
     }
     int status = 0;
     QCOMPARE(::waitpid(child, &status, 0), child);
     QVERIFY(::chmod(QFile::encodeName(music).constData(), 0755) == 0);
     QVERIFY(WIFEXITED(status));
-    if (WEXITSTATUS(status) == ChildCannotDrop)
+    if (WEXITSTATUS(status) == kChildCannotDrop)
         QSKIP("This process may not give up root, and root passes every permission check.");
-    QCOMPARE(WEXITSTATUS(status), ChildPassed);
+    QCOMPARE(WEXITSTATUS(status), kChildPassed);
 }
 
 QTEST_MAIN(DirectoryListBoxTest)

@@ -28,12 +28,12 @@
 
 namespace {
 
-const QString UriList = QStringLiteral("text/uri-list");
+const QString kUriList = QStringLiteral("text/uri-list");
 
 std::unique_ptr<QMimeData> uriListData(const QByteArray &list)
 {
     auto data = std::make_unique<QMimeData>();
-    data->setData(UriList, list);
+    data->setData(kUriList, list);
     return data;
 }
 
@@ -204,7 +204,7 @@ void DragDropTest::dragDataCarriesTheExactPath()
 
     const std::unique_ptr<QMimeData> data(fileDragData(path));
 
-    const QByteArray list = data->data(UriList);
+    const QByteArray list = data->data(kUriList);
     QVERIFY2(list.startsWith("file:///"), list.constData());
     QVERIFY2(list.endsWith("\r\n") && list.count("\r\n") == 1, list.constData());
     const QByteArray url = list.chopped(2);
@@ -573,7 +573,7 @@ void DragDropTest::everythingElseIsRefused()
     const QString folder = m_form->FileListBox1->Directory();
     QMimeData data;
     if (!list.isEmpty())
-        data.setData(UriList, list.replace('@', QUrl::toPercentEncoding(m_env->path(), "/")));
+        data.setData(kUriList, list.replace('@', QUrl::toPercentEncoding(m_env->path(), "/")));
     if (!text.isEmpty())
         data.setText(text.replace(u'@', m_env->path()));
 

@@ -61,7 +61,7 @@ const QByteArray kOldCopy = "an older recording of that name";
 /// Bytes that differ from block to block, a little over two copy blocks and a partial one.
 QByteArray sourceBytes()
 {
-    return pattern(FileOperations::CopyBlockSize * 2 + 777);
+    return pattern(FileOperations::kCopyBlockSize * 2 + 777);
 }
 
 QString errorName(int error)

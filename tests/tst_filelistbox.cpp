@@ -19,8 +19,8 @@
 namespace {
 
 // Stand-ins for the viewport's own width and height in the item-at-point table.
-constexpr int AtRightEdge = -10000;
-constexpr int AtBottomEdge = -20000;
+constexpr int kAtRightEdge = -10000;
+constexpr int kAtBottomEdge = -20000;
 
 } // namespace
 
@@ -295,11 +295,11 @@ void FileListBoxTest::itemAtPos_data()
     QTest::newRow("top-left corner") << 40 << 0 << QPoint(0, 0) << true << 0;
     QTest::newRow("last pixel of the first row") << 40 << 0 << QPoint(5, 15) << true << 0;
     QTest::newRow("bottom edge belongs to the next row") << 40 << 0 << QPoint(5, 16) << true << 1;
-    QTest::newRow("far right of a row") << 40 << 0 << QPoint(AtRightEdge - 1, 40) << true << 2;
+    QTest::newRow("far right of a row") << 40 << 0 << QPoint(kAtRightEdge - 1, 40) << true << 2;
     QTest::newRow("scrolled: top of the view") << 40 << 10 << QPoint(3, 0) << false << 10;
     QTest::newRow("scrolled: third visible row") << 40 << 10 << QPoint(3, 35) << true << 12;
-    QTest::newRow("right of the client area") << 40 << 0 << QPoint(AtRightEdge, 5) << false << -1;
-    QTest::newRow("below the client area") << 40 << 0 << QPoint(5, AtBottomEdge) << false << -1;
+    QTest::newRow("right of the client area") << 40 << 0 << QPoint(kAtRightEdge, 5) << false << -1;
+    QTest::newRow("below the client area") << 40 << 0 << QPoint(5, kAtBottomEdge) << false << -1;
     QTest::newRow("left of the client area") << 40 << 0 << QPoint(-1, 5) << false << -1;
     QTest::newRow("below the last item, existing only") << 3 << 0 << QPoint(5, 60) << true << -1;
     QTest::newRow("below the last item, any") << 3 << 0 << QPoint(5, 60) << false << 3;
@@ -319,10 +319,10 @@ void FileListBoxTest::itemAtPos()
     m_list->setTopIndex(top);
     QCOMPARE(m_list->TopIndex(), top);
     const QSize client = m_list->viewport()->size();
-    if (point.x() <= AtRightEdge)
-        point.setX(client.width() + (point.x() - AtRightEdge));
-    if (point.y() <= AtBottomEdge)
-        point.setY(client.height() + (point.y() - AtBottomEdge));
+    if (point.x() <= kAtRightEdge)
+        point.setX(client.width() + (point.x() - kAtRightEdge));
+    if (point.y() <= kAtBottomEdge)
+        point.setY(client.height() + (point.y() - kAtBottomEdge));
 
     QCOMPARE(m_list->ItemAtPos(point, existing), expected);
 }

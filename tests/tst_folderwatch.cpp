@@ -33,7 +33,7 @@
 namespace {
 
 // Well beyond the half second the lists take, for a machine under load.
-constexpr int FollowMs = 2000;
+constexpr int kFollowMs = 2000;
 
 enum class Change { Write, Rename, RenameAway, Delete, WriteOther };
 
@@ -175,8 +175,8 @@ void TestFolderWatch::filesFollow()
         break;
     }
 
-    QTRY_VERIFY_WITH_TIMEOUT(refreshed.count() > 0, FollowMs);
-    QTRY_COMPARE_WITH_TIMEOUT(listed(), expected, FollowMs);
+    QTRY_VERIFY_WITH_TIMEOUT(refreshed.count() > 0, kFollowMs);
+    QTRY_COMPARE_WITH_TIMEOUT(listed(), expected, kFollowMs);
     // A re-read is a re-read: the process stands in the listed folder.
     QCOMPARE(FolderPath::current(), m_shown);
 }
@@ -197,7 +197,7 @@ void TestFolderWatch::followsFolderWithForeignBytes()
     writeFile(QStringLiteral("new.wav"));
 
     QTRY_COMPARE_WITH_TIMEOUT(
-        listed(), (QStringList { fileName(0), QStringLiteral("new.wav") }), FollowMs);
+        listed(), (QStringList { fileName(0), QStringLiteral("new.wav") }), kFollowMs);
 }
 
 void TestFolderWatch::selectionAndTopSurvive()
@@ -212,7 +212,7 @@ void TestFolderWatch::selectionAndTopSurvive()
     // Sorts first, so every row moves down by one: the kept file is found by name.
     writeFile(QStringLiteral("a new one.wav"));
 
-    QTRY_COMPARE_WITH_TIMEOUT(list->Count(), 61, FollowMs);
+    QTRY_COMPARE_WITH_TIMEOUT(list->Count(), 61, kFollowMs);
     QCOMPARE(list->Item(list->ItemIndex()), fileName(30));
     QCOMPARE(list->TopIndex(), 25);
     QCOMPARE(clicks.count(), 0);
@@ -222,7 +222,7 @@ void TestFolderWatch::goneSelectionSelectsNothing()
 {
     showFolder(QStringLiteral("shown"), 3);
     writeFile(QStringLiteral("long.wav"), WavFixture::pcm16Bytes(44100 * 20));
-    QTRY_COMPARE_WITH_TIMEOUT(m_form->FileListBox1->Count(), 4, FollowMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->FileListBox1->Count(), 4, kFollowMs);
     TFileListBox *list = m_form->FileListBox1;
     list->setItemIndex(3);
     QCOMPARE(list->Item(3), QStringLiteral("long.wav"));
@@ -232,7 +232,7 @@ void TestFolderWatch::goneSelectionSelectsNothing()
 
     QCOMPARE(::unlink(NativeName::toNative(shown(QStringLiteral("long.wav"))).constData()), 0);
 
-    QTRY_COMPARE_WITH_TIMEOUT(list->Count(), 3, FollowMs);
+    QTRY_COMPARE_WITH_TIMEOUT(list->Count(), 3, kFollowMs);
     QCOMPARE(list->ItemIndex(), -1);
     QCOMPARE(clicks.count(), 0);
     // The player still holds the file it opened, and the removal took nothing from it.
@@ -273,7 +273,7 @@ void TestFolderWatch::subFoldersFollow()
         break;
     }
 
-    QTRY_COMPARE_WITH_TIMEOUT(folderLines(), above + expected, FollowMs);
+    QTRY_COMPARE_WITH_TIMEOUT(folderLines(), above + expected, kFollowMs);
     QCOMPARE(folders->Directory(), m_shown);
     QCOMPARE(folders->currentItem()->data(FolderListDelegate::PathRole).toString(), m_shown);
 }
@@ -300,7 +300,7 @@ void TestFolderWatch::shownFolderGoneOpensParent()
         QCOMPARE(::rmdir(NativeName::toNative(m_shown).constData()), 0);
 
     const QString outer = m_env->path() + QStringLiteral("/outer");
-    QTRY_COMPARE_WITH_TIMEOUT(m_form->DirectoryListBox1->Directory(), outer, FollowMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->DirectoryListBox1->Directory(), outer, kFollowMs);
     QCOMPARE(m_form->FileListBox1->Directory(), outer);
     QCOMPARE(listed(), QStringList { QStringLiteral("kept.wav") });
     QCOMPARE(FolderPath::current(), outer);
@@ -336,7 +336,7 @@ void TestFolderWatch::heldWhileBusy()
 
     writeFile(QStringLiteral("new.wav"));
 
-    QTRY_VERIFY_WITH_TIMEOUT(held.count() > 0, FollowMs);
+    QTRY_VERIFY_WITH_TIMEOUT(held.count() > 0, kFollowMs);
     QCOMPARE(refreshed.count(), 0);
     QCOMPARE(m_form->FileListBox1->Count(), 2);
 
@@ -345,7 +345,7 @@ void TestFolderWatch::heldWhileBusy()
     else
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, empty);
 
-    QTRY_COMPARE_WITH_TIMEOUT(m_form->FileListBox1->Count(), 3, FollowMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->FileListBox1->Count(), 3, kFollowMs);
     QCOMPARE(refreshed.count(), 1);
 }
 
@@ -356,14 +356,14 @@ void TestFolderWatch::burstReadOnce()
 
     // Each file's news is taken in on its own, as it would be from a program writing them
     // one by one while the window runs.
-    constexpr int Files = 200;
-    for (int i = 0; i < Files; ++i) {
+    constexpr int kFiles = 200;
+    for (int i = 0; i < kFiles; ++i) {
         writeFile(QStringLiteral("burst%1.wav").arg(i, 3, 10, QLatin1Char('0')));
         QCoreApplication::processEvents();
     }
 
-    QTRY_COMPARE_WITH_TIMEOUT(m_form->FileListBox1->Count(), Files, FollowMs);
-    QVERIFY2(refreshed.count() < Files / 20, qPrintable(QString::number(refreshed.count())));
+    QTRY_COMPARE_WITH_TIMEOUT(m_form->FileListBox1->Count(), kFiles, kFollowMs);
+    QVERIFY2(refreshed.count() < kFiles / 20, qPrintable(QString::number(refreshed.count())));
 }
 
 void TestFolderWatch::deleteCommandKeepsItsSelection()
@@ -382,7 +382,7 @@ void TestFolderWatch::deleteCommandKeepsItsSelection()
     QVERIFY(answerer.waitAllAnswered());
     QCOMPARE(list->Item(list->ItemIndex()), fileName(3));
 
-    QTRY_VERIFY_WITH_TIMEOUT(refreshed.count() > 0, FollowMs);
+    QTRY_VERIFY_WITH_TIMEOUT(refreshed.count() > 0, kFollowMs);
     QCOMPARE(list->Count(), 4);
     QCOMPARE(list->Item(list->ItemIndex()), fileName(3));
     QCOMPARE(clicks.count(), 0);
@@ -405,7 +405,7 @@ void TestFolderWatch::rereadLeavesTheCurrentFolderAlone()
     QCOMPARE(FolderPath::current(), chosen);
 
     writeFile(QStringLiteral("note.txt"), "remember");
-    QTRY_VERIFY_WITH_TIMEOUT(!rereads.isEmpty(), FollowMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!rereads.isEmpty(), kFollowMs);
 
     QCOMPARE(FolderPath::current(), chosen);
     TMoveForm next(m_form.get());
@@ -456,9 +456,9 @@ void TestFolderWatch::followsPastTheKernelLimitInside()
     QVERIFY2(watch->polled().contains(m_shown), qPrintable(watch->polled().join(u',')));
 
     writeFile(QStringLiteral("new.wav"));
-    QTRY_VERIFY_WITH_TIMEOUT(listed().contains(QStringLiteral("new.wav")), 5 * FollowMs);
+    QTRY_VERIFY_WITH_TIMEOUT(listed().contains(QStringLiteral("new.wav")), 5 * kFollowMs);
     QVERIFY(QFile::remove(shown(fileName(0))));
-    QTRY_VERIFY_WITH_TIMEOUT(!listed().contains(fileName(0)), 5 * FollowMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!listed().contains(fileName(0)), 5 * kFollowMs);
 }
 
 QTEST_MAIN(TestFolderWatch)

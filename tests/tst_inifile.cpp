@@ -24,10 +24,10 @@
 
 namespace {
 
-const QString Options = QStringLiteral("Options");
-const QString Editor = QStringLiteral("Editor");
-const QString Loop = QStringLiteral("Loop");
-const QString IniName = QStringLiteral("tunewren.ini");
+const QString kOptions = QStringLiteral("Options");
+const QString kEditor = QStringLiteral("Editor");
+const QString kLoop = QStringLiteral("Loop");
+const QString kIniName = QStringLiteral("tunewren.ini");
 
 /// The message of a refused write: the path of the file, then why.
 QString writeRefused(const QString &path, const QString &reason)
@@ -165,8 +165,8 @@ void TestIniFile::locatedInConfigFolder()
         qputenv("HOME", home);
     // The current folder must not matter.
     QDir::setCurrent(m_env->path());
-    const TIniFile ini(IniName);
-    QCOMPARE(ini.FileName(), IniName);
+    const TIniFile ini(kIniName);
+    QCOMPARE(ini.FileName(), kIniName);
     QCOMPARE(ini.FullPath(), expected);
 }
 
@@ -181,17 +181,17 @@ void TestIniFile::noHomeFolderRefusesToWrite()
     const int status = runAs(54321, [] {
         qunsetenv("HOME");
         qunsetenv("XDG_CONFIG_HOME");
-        TIniFile ini(IniName);
+        TIniFile ini(kIniName);
         if (!ini.FullPath().isEmpty() || !ini.ReadProblem().contains("no home folder"))
             return 3;
-        if (ini.ReadString(Options, Editor, QStringLiteral("dflt")) != QLatin1String("dflt"))
+        if (ini.ReadString(kOptions, kEditor, QStringLiteral("dflt")) != QLatin1String("dflt"))
             return 4;
         try {
-            ini.WriteString(Options, Editor, QStringLiteral("/bin/ed"));
+            ini.WriteString(kOptions, kEditor, QStringLiteral("/bin/ed"));
         } catch (const Exception &error) {
             return error.message()
                     == writeRefused(
-                        IniName, QStringLiteral("no home folder is known for this user"))
+                        kIniName, QStringLiteral("no home folder is known for this user"))
                 ? 0
                 : 2;
         }
@@ -246,11 +246,11 @@ void TestIniFile::loopFlag()
     QFETCH(bool, on);
     QFETCH(qint32, number);
     m_env->storeSettings("[Options]\nEditor=/usr/bin/audacity\n" + line + "\n");
-    const TIniFile ini(IniName);
-    QCOMPARE(ini.ReadBool(Options, Loop, false), on);
-    QCOMPARE(ini.ReadInteger(Options, Loop, 99), number);
+    const TIniFile ini(kIniName);
+    QCOMPARE(ini.ReadBool(kOptions, kLoop, false), on);
+    QCOMPARE(ini.ReadInteger(kOptions, kLoop, 99), number);
     // A default of on stays on for what is not a number.
-    QCOMPARE(ini.ReadBool(Options, Loop, true), number != 0);
+    QCOMPARE(ini.ReadBool(kOptions, kLoop, true), number != 0);
 }
 
 void TestIniFile::readText_data()
@@ -308,7 +308,8 @@ void TestIniFile::readText()
     QFETCH(QByteArray, file);
     QFETCH(QString, expected);
     m_env->storeSettings(file);
-    QCOMPARE(TIniFile(IniName).ReadString(Options, Editor, QStringLiteral("<default>")), expected);
+    QCOMPARE(
+        TIniFile(kIniName).ReadString(kOptions, kEditor, QStringLiteral("<default>")), expected);
 }
 
 void TestIniFile::readNeverFailsNorCreates_data()
@@ -331,9 +332,9 @@ void TestIniFile::readNeverFailsNorCreates()
         m_env->storeSettings("[Options]\nEditor=/bin/ed\n");
     const QStringList before = folderEntries();
 
-    const TIniFile ini(IniName);
+    const TIniFile ini(kIniName);
     std::function<QString()> read
-        = [&] { return ini.ReadString(Options, Editor, QStringLiteral("dflt")); };
+        = [&] { return ini.ReadString(kOptions, kEditor, QStringLiteral("dflt")); };
     if (setup == "unreadable") {
         QVERIFY(QFile::setPermissions(m_env->settingsFile(), QFileDevice::Permissions()));
         const QByteArray folder = QFile::encodeName(m_env->configHome());
@@ -341,13 +342,13 @@ void TestIniFile::readNeverFailsNorCreates()
         const int status = runAsNobody([&] {
             if (!QFileInfo::exists(m_env->settingsFile()))
                 return 2; // the file must be there, only closed to this user
-            return read() == "dflt" && !ini.ReadBool(Options, Loop, false) ? 0 : 1;
+            return read() == "dflt" && !ini.ReadBool(kOptions, kLoop, false) ? 0 : 1;
         });
         ::chmod(folder.constData(), 0700);
         QCOMPARE(status, 0);
     } else {
         QCOMPARE(read(), QStringLiteral("dflt"));
-        QCOMPARE(ini.ReadBool(Options, Loop, true), true);
+        QCOMPARE(ini.ReadBool(kOptions, kLoop, true), true);
     }
     QCOMPARE(folderEntries(), before);
     QVERIFY(!QFileInfo::exists(m_env->configHome() + "/missing"));
@@ -393,11 +394,11 @@ void TestIniFile::readProblem()
         QCOMPARE(::chmod(path.constData(), 0), 0);
         QCOMPARE(::chmod(QFile::encodeName(m_env->configHome()).constData(), 0755), 0);
         const int status
-            = runAsNobody([&] { return TIniFile(IniName).ReadProblem() == problem ? 0 : 1; });
+            = runAsNobody([&] { return TIniFile(kIniName).ReadProblem() == problem ? 0 : 1; });
         ::chmod(QFile::encodeName(m_env->configHome()).constData(), 0700);
         QCOMPARE(status, 0);
     } else {
-        QCOMPARE(TIniFile(IniName).ReadProblem(), problem);
+        QCOMPARE(TIniFile(kIniName).ReadProblem(), problem);
     }
 }
 
@@ -446,9 +447,9 @@ void TestIniFile::writeKeepsTheRest()
     QFETCH(QByteArray, after);
     if (!before.isEmpty())
         m_env->storeSettings(before);
-    TIniFile(IniName).WriteString(Options, Editor, value);
+    TIniFile(kIniName).WriteString(kOptions, kEditor, value);
     QCOMPARE(m_env->storedSettings(), after);
-    QCOMPARE(folderEntries(), QStringList { IniName });
+    QCOMPARE(folderEntries(), QStringList { kIniName });
 }
 
 void TestIniFile::writtenValueReadsBack_data()
@@ -472,10 +473,10 @@ void TestIniFile::writtenValueReadsBack()
 {
     QFETCH(QString, value);
     m_env->storeSettings("[Options]\nLoop=1\nEditor=/old\n");
-    TIniFile ini(IniName);
-    ini.WriteString(Options, Editor, value);
-    QCOMPARE(ini.ReadString(Options, Editor, QStringLiteral("<default>")), value);
-    QCOMPARE(ini.ReadBool(Options, Loop, false), true);
+    TIniFile ini(kIniName);
+    ini.WriteString(kOptions, kEditor, value);
+    QCOMPARE(ini.ReadString(kOptions, kEditor, QStringLiteral("<default>")), value);
+    QCOMPARE(ini.ReadBool(kOptions, kLoop, false), true);
 }
 
 void TestIniFile::writeRefusesLineBreak_data()
@@ -491,16 +492,16 @@ void TestIniFile::writeRefusesLineBreak()
     QFETCH(QString, value);
     const QByteArray before = "[Options]\nEditor=/old\n";
     m_env->storeSettings(before);
-    TIniFile ini(IniName);
-    QVERIFY_THROWS_EXCEPTION(Exception, ini.WriteString(Options, Editor, value));
+    TIniFile ini(kIniName);
+    QVERIFY_THROWS_EXCEPTION(Exception, ini.WriteString(kOptions, kEditor, value));
     try {
-        ini.WriteString(Options, Editor, value);
+        ini.WriteString(kOptions, kEditor, value);
     } catch (const Exception &error) {
         QCOMPARE(error.message(),
             writeRefused(m_env->settingsFile(), QStringLiteral("the value holds a line break")));
     }
     QCOMPARE(m_env->storedSettings(), before);
-    QCOMPARE(folderEntries(), QStringList { IniName });
+    QCOMPARE(folderEntries(), QStringList { kIniName });
 }
 
 void TestIniFile::writeReplacesWholeFile()
@@ -511,7 +512,7 @@ void TestIniFile::writeReplacesWholeFile()
     struct stat before { };
     QCOMPARE(::stat(QFile::encodeName(m_env->settingsFile()).constData(), &before), 0);
 
-    TIniFile(IniName).WriteString(Options, Editor, QStringLiteral("/new"));
+    TIniFile(kIniName).WriteString(kOptions, kEditor, QStringLiteral("/new"));
 
     struct stat after { };
     QCOMPARE(::stat(QFile::encodeName(m_env->settingsFile()).constData(), &after), 0);
@@ -520,7 +521,7 @@ void TestIniFile::writeReplacesWholeFile()
     QCOMPARE(after.st_mode & 07777, mode_t(0640));
     QCOMPARE(after.st_uid, before.st_uid);
     QCOMPARE(m_env->storedSettings(), QByteArray("[Options]\nEditor=/new\n"));
-    QCOMPARE(folderEntries(), QStringList { IniName });
+    QCOMPARE(folderEntries(), QStringList { kIniName });
 }
 
 void TestIniFile::writeFollowsSymbolicLink()
@@ -528,7 +529,7 @@ void TestIniFile::writeFollowsSymbolicLink()
     const QString real
         = m_env->createFile(QStringLiteral("dotfiles/tunewren.ini"), "[Options]\nEditor=/old\n");
     QVERIFY(QFile::link(real, m_env->settingsFile()));
-    TIniFile(IniName).WriteString(Options, Editor, QStringLiteral("/new"));
+    TIniFile(kIniName).WriteString(kOptions, kEditor, QStringLiteral("/new"));
     QVERIFY(QFileInfo(m_env->settingsFile()).isSymLink());
     QFile file(real);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -539,8 +540,8 @@ void TestIniFile::writeCreatesConfigFolder()
 {
     const QString folder = m_env->configHome() + QStringLiteral("/deeper/config");
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder));
-    TIniFile(IniName).WriteString(Options, Editor, QStringLiteral("/bin/ed"));
-    QFile file(folder + QLatin1Char('/') + IniName);
+    TIniFile(kIniName).WriteString(kOptions, kEditor, QStringLiteral("/bin/ed"));
+    QFile file(folder + QLatin1Char('/') + kIniName);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("[Options]\nEditor=/bin/ed\n"));
     struct stat info { };
@@ -576,10 +577,10 @@ void TestIniFile::failedWriteLeavesFile()
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_env->settingsFile() + "/config"));
     }
 
-    TIniFile ini(IniName);
+    TIniFile ini(kIniName);
     bool raised = false;
     try {
-        ini.WriteString(Options, Editor, QString(4000, QLatin1Char('n')));
+        ini.WriteString(kOptions, kEditor, QString(4000, QLatin1Char('n')));
     } catch (const Exception &error) {
         raised = true;
         limit.reset();
@@ -589,7 +590,7 @@ void TestIniFile::failedWriteLeavesFile()
     QVERIFY(raised);
     if (fault != "folder")
         QCOMPARE(m_env->storedSettings(), before);
-    QCOMPARE(folderEntries(), QStringList { IniName });
+    QCOMPARE(folderEntries(), QStringList { kIniName });
 }
 
 void TestIniFile::unwritableFolder()
@@ -604,11 +605,11 @@ void TestIniFile::unwritableFolder()
     const QByteArray folder = QFile::encodeName(m_env->configHome());
     QCOMPARE(::chmod(folder.constData(), 0555), 0);
     const int status = runAsNobody([&] {
-        TIniFile ini(IniName);
-        if (ini.ReadString(Options, Editor, QString()) != QLatin1String("/old"))
+        TIniFile ini(kIniName);
+        if (ini.ReadString(kOptions, kEditor, QString()) != QLatin1String("/old"))
             return 3;
         try {
-            ini.WriteString(Options, Editor, QStringLiteral("/new"));
+            ini.WriteString(kOptions, kEditor, QStringLiteral("/new"));
         } catch (const Exception &error) {
             return error.message()
                     == writeRefused(m_env->settingsFile(), QStringLiteral("permission denied"))
@@ -620,7 +621,7 @@ void TestIniFile::unwritableFolder()
     ::chmod(folder.constData(), 0700);
     QCOMPARE(status, 0);
     QCOMPARE(m_env->storedSettings(), before);
-    QCOMPARE(folderEntries(), QStringList { IniName });
+    QCOMPARE(folderEntries(), QStringList { kIniName });
 }
 
 void TestIniFile::oversizedFileLeftAlone_data()
@@ -652,10 +653,10 @@ void TestIniFile::oversizedFileLeftAlone()
     QCOMPARE(::stat(path.constData(), &before), 0);
     QCOMPARE(qint64(before.st_size), size);
 
-    TIniFile ini(IniName);
-    QCOMPARE(ini.ReadString(Options, Editor, QStringLiteral("none")),
+    TIniFile ini(kIniName);
+    QCOMPARE(ini.ReadString(kOptions, kEditor, QStringLiteral("none")),
         used ? QStringLiteral("/bin/ed") : QStringLiteral("none"));
-    QCOMPARE(ini.ReadBool(Options, Loop, false), used);
+    QCOMPARE(ini.ReadBool(kOptions, kLoop, false), used);
     QCOMPARE(ini.IsOversized(), !used);
     if (used)
         return;
@@ -664,7 +665,7 @@ void TestIniFile::oversizedFileLeftAlone()
                                .arg(size);
     QCOMPARE(ini.ReadProblem(), reason);
     QCOMPARE(thrownMessage<Exception>(
-                 [&] { ini.WriteString(Options, Editor, QStringLiteral("/usr/bin/x")); }),
+                 [&] { ini.WriteString(kOptions, kEditor, QStringLiteral("/usr/bin/x")); }),
         std::optional<QString>(writeRefused(m_env->settingsFile(), reason)));
 
     struct stat after { };
@@ -678,7 +679,7 @@ void TestIniFile::oversizedFileLeftAlone()
         QCOMPARE(file.read(head.size() + 16), head + QByteArray(16, '\0'));
     else
         QCOMPARE(file.readAll(), bytes);
-    QCOMPARE(folderEntries(), QStringList { IniName });
+    QCOMPARE(folderEntries(), QStringList { kIniName });
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

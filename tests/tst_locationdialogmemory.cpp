@@ -83,14 +83,14 @@ void TestLocationDialogMemory::reopeningKeepsNoMemory()
             return;
     }
     const std::size_t before = mallinfo2().uordblks;
-    constexpr int Openings = 200;
-    for (int i = 0; i < Openings; ++i) {
+    constexpr int kOpenings = 200;
+    for (int i = 0; i < kOpenings; ++i) {
         openAndClose();
         if (QTest::currentTestFailed())
             return;
     }
     const std::size_t after = mallinfo2().uordblks;
-    const double perOpening = (double(after) - double(before)) / Openings;
+    const double perOpening = (double(after) - double(before)) / kOpenings;
     // Each opening used to keep about 8 KB; a few bytes of allocator noise are no growth.
     QVERIFY2(
         perOpening < 1024, qPrintable(QStringLiteral("%1 bytes kept per opening").arg(perOpening)));

@@ -49,7 +49,7 @@ void TestRegularFile::onlyRegularFilesOpen_data()
 
     const int follow = RegularFile::FollowLinks;
     const int refuse = RegularFile::RefuseLinks;
-    const int notRegular = RegularFile::NotRegular;
+    const int notRegular = RegularFile::kNotRegular;
     QTest::newRow("regular file") << "file" << follow << 0 << int(S_IFREG);
     QTest::newRow("link to a regular file, followed") << "link" << follow << 0 << int(S_IFREG);
     QTest::newRow("link to a regular file, refused") << "link" << refuse << ELOOP << 0;

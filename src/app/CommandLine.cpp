@@ -127,7 +127,7 @@ QByteArray CommandLine::helpText()
 
 QByteArray CommandLine::versionText()
 {
-    return ProgramName + ' ' + QByteArray(ProgramVersion::Text) + '\n';
+    return ProgramName + ' ' + QByteArray(ProgramVersion::kText) + '\n';
 }
 
 int CommandLine::answer() const

@@ -7,6 +7,6 @@ void ProgramIdentity::apply()
 {
     // Set explicitly, so that a copy started under another file name (a symbolic link, a
     // build folder) is still matched to its launcher.
-    QCoreApplication::setApplicationName(QString::fromLatin1(ApplicationName));
-    QGuiApplication::setDesktopFileName(QString::fromLatin1(DesktopFileName));
+    QCoreApplication::setApplicationName(QString::fromLatin1(kApplicationName));
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopFileName));
 }

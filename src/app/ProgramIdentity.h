@@ -7,9 +7,9 @@
 namespace ProgramIdentity {
 
 /// The desktop entry's file name without ".desktop".
-inline constexpr char DesktopFileName[] = "io.github.tunewren.Tunewren";
+inline constexpr char kDesktopFileName[] = "io.github.tunewren.Tunewren";
 /// The application name; also the executable's name.
-inline constexpr char ApplicationName[] = "tunewren";
+inline constexpr char kApplicationName[] = "tunewren";
 
 /// Sets both on the application. Call once the QGuiApplication exists, before any window.
 void apply();

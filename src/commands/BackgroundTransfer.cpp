@@ -15,7 +15,7 @@
 namespace {
 
 // How often the window's thread looks whether the work has ended.
-constexpr int WatchMs = 10;
+constexpr int kWatchMs = 10;
 
 } // namespace
 
@@ -47,7 +47,7 @@ bool BackgroundTransfer::run(QWidget *owner, const QString &caption, const QStri
     // thread checker cannot see, so it could not tell a real race on this function's state
     // from that hand-over. A look every few milliseconds costs nothing beside a copy.
     QTimer watch;
-    watch.setInterval(WatchMs);
+    watch.setInterval(kWatchMs);
     QObject::connect(&watch, &QTimer::timeout, &relay, [&] {
         if (!workDone.load(std::memory_order_acquire))
             return;
@@ -61,7 +61,7 @@ bool BackgroundTransfer::run(QWidget *owner, const QString &caption, const QStri
     });
     watch.start();
 
-    QTimer::singleShot(QuietMs, &relay, [&] {
+    QTimer::singleShot(kQuietMs, &relay, [&] {
         if (finished)
             return;
         TProgressForm form(owner, caption, fileName, progress);

@@ -15,7 +15,7 @@ struct CopyProgress;
 class BackgroundTransfer {
 public:
     /// Work shorter than this shows no window at all.
-    static constexpr int QuietMs = 500;
+    static constexpr int kQuietMs = 500;
 
     /// Runs @p work, which reports to and is cancelled through the CopyProgress it gets,
     /// and returns once it has ended. An exception it raises is raised again here, on the

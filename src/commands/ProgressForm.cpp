@@ -12,7 +12,7 @@
 namespace {
 
 // As often as the main window's percent bar: smooth enough, and nearly free.
-constexpr int RefreshMs = 100;
+constexpr int kRefreshMs = 100;
 
 } // namespace
 
@@ -49,7 +49,7 @@ TProgressForm::TProgressForm(
     setCancelButton(BitBtn1);
 
     m_refresh = new QTimer(this);
-    m_refresh->setInterval(RefreshMs);
+    m_refresh->setInterval(kRefreshMs);
     connect(m_refresh, &QTimer::timeout, this, &TProgressForm::showProgress);
     m_refresh->start();
     showProgress();

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int PanelHeight = 46;
+constexpr int kPanelHeight = 46;
 
 QLabel *fixedLabel(QWidget *parent, const char *name, const QString &caption, QRect rect)
 {
@@ -42,7 +42,7 @@ TRenameForm::TRenameForm(QWidget *owner)
     RzPanel1 = new TRzPanel(this);
     RzPanel1->setObjectName(QStringLiteral("RzPanel1"));
     RzPanel1->setBevelSides(Qt::TopEdge);
-    RzPanel1->setGeometry(0, 77, 217, PanelHeight);
+    RzPanel1->setGeometry(0, 77, 217, kPanelHeight);
 
     BitBtn1 = new TBitBtn(RzPanel1, TBitBtn::bkOK);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
@@ -76,6 +76,6 @@ void TRenameForm::resizeEvent(QResizeEvent *event)
 {
     // The button panel keeps to the bottom edge and the full width.
     if (RzPanel1)
-        RzPanel1->setGeometry(0, height() - PanelHeight, width(), PanelHeight);
+        RzPanel1->setGeometry(0, height() - kPanelHeight, width(), kPanelHeight);
     TForm::resizeEvent(event);
 }

@@ -47,7 +47,7 @@ TAboutForm::TAboutForm(QWidget *owner)
         this, "Label1", { 65, 80, 130, 22 }, QStringLiteral("By its authors"), Qt::AlignHCenter);
     Label1->setFont(TApplication::windowFont(19));
     Label2 = placeLabel(this, "Label2", { 73, 48, 113, 16 },
-        QStringLiteral("Version ") + QLatin1String(ProgramVersion::Text), Qt::AlignHCenter);
+        QStringLiteral("Version ") + QLatin1String(ProgramVersion::kText), Qt::AlignHCenter);
     Label3 = placeLabel(this, "Label3", { 33, 104, 194, 16 },
         QStringLiteral("Report problems on GitHub:"), Qt::AlignHCenter);
     Label4 = placeLabel(this, "Label4", { 5, 120, 249, 16 },

@@ -6,6 +6,6 @@
 namespace ProgramVersion {
 
 /// The version alone, without the program's name.
-inline constexpr char Text[] = "2.1b-32";
+inline constexpr char kText[] = "2.1b-32";
 
 } // namespace ProgramVersion

@@ -16,9 +16,9 @@
 
 namespace {
 
-constexpr int ClientWidth = 427;
-constexpr int ClientHeight = 139;
-constexpr int StripHeight = 49;
+constexpr int kClientWidth = 427;
+constexpr int kClientHeight = 139;
+constexpr int kStripHeight = 49;
 
 } // namespace
 
@@ -27,7 +27,7 @@ TfrmOptions::TfrmOptions(QWidget *owner)
 {
     setObjectName(QStringLiteral("frmOptions"));
     setWindowTitle(QStringLiteral("Tunewren Options"));
-    setClientSize(ClientWidth, ClientHeight);
+    setClientSize(kClientWidth, kClientHeight);
     createControls();
     createButtonStrip();
     setTabOrder(EditorPath, BitBtn1);
@@ -69,7 +69,7 @@ void TfrmOptions::createButtonStrip()
 {
     RzPanel1 = new TRzPanel(this);
     RzPanel1->setObjectName(QStringLiteral("RzPanel1"));
-    RzPanel1->setGeometry(0, ClientHeight - StripHeight, ClientWidth, StripHeight);
+    RzPanel1->setGeometry(0, kClientHeight - kStripHeight, kClientWidth, kStripHeight);
     RzPanel1->setBevelSides(Qt::TopEdge);
 
     BitBtn1 = new TBitBtn(RzPanel1, TBitBtn::bkOK);

@@ -34,7 +34,7 @@
 
 namespace {
 
-const QString UriListType = QStringLiteral("text/uri-list");
+const QString kUriListType = QStringLiteral("text/uri-list");
 
 void report(const char *word, const QByteArray &value)
 {
@@ -76,7 +76,7 @@ public:
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override
     {
-        if (!event->mimeData()->hasFormat(UriListType))
+        if (!event->mimeData()->hasFormat(kUriListType))
             return;
         report("enter", actionName(event->proposedAction()));
         event->acceptProposedAction();
@@ -88,7 +88,7 @@ protected:
     {
         report("possible", actionNames(event->possibleActions()));
         report("proposed", actionName(event->proposedAction()));
-        report("uri-list", event->mimeData()->data(UriListType).toHex());
+        report("uri-list", event->mimeData()->data(kUriListType).toHex());
         report("text", event->mimeData()->data(QStringLiteral("text/plain")).toHex());
         event->acceptProposedAction();
         // The source waits for the drop to finish before it hears how it went.
@@ -160,7 +160,7 @@ protected:
             return;
         m_pressed = false;
         auto *data = new QMimeData;
-        data->setData(UriListType, "file://" + m_path.toPercentEncoding("/") + "\r\n");
+        data->setData(kUriListType, "file://" + m_path.toPercentEncoding("/") + "\r\n");
         auto *drag = new QDrag(this);
         drag->setMimeData(data);
         report("dragging", m_path.toHex());

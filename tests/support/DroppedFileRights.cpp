@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr uid_t Nobody = 65534;
+constexpr uid_t kNobody = 65534;
 
 } // namespace
 
@@ -16,8 +16,8 @@ DroppedFileRights::DroppedFileRights()
 {
     if (::geteuid() != 0)
         return;
-    ::setfsgid(Nobody);
-    ::setfsuid(Nobody);
+    ::setfsgid(kNobody);
+    ::setfsuid(kNobody);
     m_dropped = true;
 }
 

@@ -7,10 +7,10 @@
 
 namespace {
 
-constexpr int WorkingDiskOpenWaitMs = 10000;
+constexpr int kWorkingDiskOpenWaitMs = 10000;
 
 const bool g_longOpenWait = [] {
-    TMediaPlayer::setOpenWait(WorkingDiskOpenWaitMs);
+    TMediaPlayer::setOpenWait(kWorkingDiskOpenWaitMs);
     return true;
 }();
 

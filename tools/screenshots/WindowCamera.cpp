@@ -14,7 +14,7 @@
 namespace {
 
 // Long enough for a window's first paint and for lists that fill themselves after showing.
-constexpr int SettleMs = 400;
+constexpr int kSettleMs = 400;
 
 } // namespace
 
@@ -48,7 +48,7 @@ bool WindowCamera::shootModal(const QString &name, const std::function<void()> &
         if (!modal || !modal->isVisible())
             return;
         poll.stop();
-        QTimer::singleShot(SettleMs, [&, modal] {
+        QTimer::singleShot(kSettleMs, [&, modal] {
             if (!modal)
                 return;
             shot = shoot(modal, name);

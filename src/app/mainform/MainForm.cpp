@@ -37,11 +37,11 @@
 
 namespace {
 
-constexpr int ClientWidth = 398;
-constexpr int ClientHeight = 321;
-constexpr int StripHeight = 33;
-constexpr int LeftPaneWidth = 185;
-constexpr int PaneHeight = ClientHeight - 2 * StripHeight;
+constexpr int kClientWidth = 398;
+constexpr int kClientHeight = 321;
+constexpr int kStripHeight = 33;
+constexpr int kLeftPaneWidth = 185;
+constexpr int kPaneHeight = kClientHeight - 2 * kStripHeight;
 
 /// Wraps a handler of @p form so that an exception leaving it reaches the error box.
 template<typename... Args>
@@ -94,7 +94,7 @@ TMainForm::TMainForm(QWidget *parent)
     createKeys();
 
     // The menu bar sits above the client area, which keeps its designed size.
-    setFixedSize(ClientWidth, ClientHeight + MainMenu1->sizeHint().height());
+    setFixedSize(kClientWidth, kClientHeight + MainMenu1->sizeHint().height());
     FixedSizeStates::watch(this);
     startInCurrentFolder();
 }
@@ -104,27 +104,27 @@ TMainForm::~TMainForm() = default;
 void TMainForm::createPanels()
 {
     auto *client = new QWidget(this);
-    client->setFixedSize(ClientWidth, ClientHeight);
+    client->setFixedSize(kClientWidth, kClientHeight);
     setCentralWidget(client);
 
     RzPanel2 = new TRzPanel(client);
     RzPanel2->setObjectName(QStringLiteral("RzPanel2"));
-    RzPanel2->setGeometry(0, 0, ClientWidth, StripHeight);
+    RzPanel2->setGeometry(0, 0, kClientWidth, kStripHeight);
     RzPanel2->setBevelSides(Qt::TopEdge | Qt::BottomEdge);
 
     RzPanel1 = new TRzPanel(client);
     RzPanel1->setObjectName(QStringLiteral("RzPanel1"));
-    RzPanel1->setGeometry(0, StripHeight, LeftPaneWidth, PaneHeight);
+    RzPanel1->setGeometry(0, kStripHeight, kLeftPaneWidth, kPaneHeight);
     RzPanel1->setInset(5);
 
     RzPanel3 = new TRzPanel(client);
     RzPanel3->setObjectName(QStringLiteral("RzPanel3"));
-    RzPanel3->setGeometry(LeftPaneWidth, StripHeight, ClientWidth - LeftPaneWidth, PaneHeight);
+    RzPanel3->setGeometry(kLeftPaneWidth, kStripHeight, kClientWidth - kLeftPaneWidth, kPaneHeight);
     RzPanel3->setInset(5);
 
     RzPanel4 = new TRzPanel(client);
     RzPanel4->setObjectName(QStringLiteral("RzPanel4"));
-    RzPanel4->setGeometry(0, ClientHeight - StripHeight, ClientWidth, StripHeight);
+    RzPanel4->setGeometry(0, kClientHeight - kStripHeight, kClientWidth, kStripHeight);
     RzPanel4->setInset(6);
 
     const QRect left = RzPanel1->insideRect();

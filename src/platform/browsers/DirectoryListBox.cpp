@@ -23,9 +23,9 @@
 
 namespace {
 
-const QString OpenPicture = QStringLiteral("folder-open");
-const QString CurrentPicture = QStringLiteral("folder-current");
-const QString ClosedPicture = QStringLiteral("folder-closed");
+const QString kOpenPicture = QStringLiteral("folder-open");
+const QString kCurrentPicture = QStringLiteral("folder-current");
+const QString kClosedPicture = QStringLiteral("folder-closed");
 
 /// The folder that holds @p folder; the root for the root itself.
 QString parentOf(const QString &folder)
@@ -222,17 +222,17 @@ void TDirectoryListBox::showLines(const QString &folder, const std::vector<QStri
 
     setUpdatesEnabled(false);
     clear();
-    addLine(root, root, 0, steps.isEmpty() ? CurrentPicture : OpenPicture);
+    addLine(root, root, 0, steps.isEmpty() ? kCurrentPicture : kOpenPicture);
     QString path = root;
     for (qsizetype i = 0; i < steps.size(); ++i) {
         path = FolderPath::child(path, steps.at(i));
         const bool isCurrent = i + 1 == steps.size();
-        addLine(steps.at(i), path, int(i) + 1, isCurrent ? CurrentPicture : OpenPicture);
+        addLine(steps.at(i), path, int(i) + 1, isCurrent ? kCurrentPicture : kOpenPicture);
     }
     const int currentLine = count() - 1;
     const int subFolderDepth = int(steps.size()) + 1;
     for (const QString &name : subFolders)
-        addLine(name, FolderPath::child(folder, name), subFolderDepth, ClosedPicture);
+        addLine(name, FolderPath::child(folder, name), subFolderDepth, kClosedPicture);
     setCurrentRow(currentLine);
     setUpdatesEnabled(true);
     m_subFolders = subFolders;

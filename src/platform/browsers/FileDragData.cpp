@@ -9,7 +9,7 @@
 
 namespace {
 
-const QString UriListType = QStringLiteral("text/uri-list");
+const QString kUriListType = QStringLiteral("text/uri-list");
 const QByteArray FileScheme = QByteArrayLiteral("file:");
 
 /// The path part of a `file:` URL, still percent-encoded; empty when the URL names another
@@ -47,7 +47,7 @@ QMimeData *fileDragData(const QString &path)
     // turn such a name into UTF-8 and lose the bytes that are not.
     QByteArray list = "file://" + bytes.toPercentEncoding("/") + "\r\n";
     auto *data = new QMimeData;
-    data->setData(UriListType, list);
+    data->setData(kUriListType, list);
     // The very bytes, so that pasting the text reaches the same file.
     data->setData(QStringLiteral("text/plain"), bytes);
     return data;
@@ -55,12 +55,12 @@ QMimeData *fileDragData(const QString &path)
 
 QList<QString> pathsFromDropData(const QMimeData *data)
 {
-    if (!data || !data->hasFormat(UriListType))
+    if (!data || !data->hasFormat(kUriListType))
         return {};
     QList<QString> paths;
     // Decoded byte by byte rather than through QUrl, whose decoded path replaces an escaped
     // byte that is not UTF-8 and so may name another file.
-    const QList<QByteArray> lines = data->data(UriListType).split('\n');
+    const QList<QByteArray> lines = data->data(kUriListType).split('\n');
     for (const QByteArray &line : lines) {
         const QByteArray url = line.trimmed();
         if (url.isEmpty() || url.startsWith('#'))

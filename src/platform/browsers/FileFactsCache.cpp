@@ -45,12 +45,12 @@ QString FileFactsCache::text(const QString &path)
     const bool known = entry != m_entries.end();
     if (known)
         entry->lastUse = ++m_useClock;
-    const bool fresh = known && m_clock.elapsed() - entry->checkedMs < FreshMs;
+    const bool fresh = known && m_clock.elapsed() - entry->checkedMs < kFreshMs;
     // Without a descriptor to hand results over there is nobody to tell.
     if (m_news && !fresh && !m_busy.contains(path)) {
         m_busy.insert(path);
         m_waiting.push_back(Job { path, known ? std::optional(entry->stamp) : std::nullopt });
-        if (int(m_waiting.size()) > MaxWaiting) {
+        if (int(m_waiting.size()) > kMaxWaiting) {
             // The pointer has moved on long since from the file wished for first.
             m_busy.remove(m_waiting.front().path);
             m_waiting.pop_front();
@@ -75,7 +75,7 @@ FileFactsCache::Result FileFactsCache::run(const Job &job)
 
 void FileFactsCache::startWaiting()
 {
-    while (m_reading < MaxReaders && !m_waiting.empty()) {
+    while (m_reading < kMaxReaders && !m_waiting.empty()) {
         Job job = std::move(m_waiting.front());
         m_waiting.pop_front();
         ++m_reading;
@@ -126,7 +126,7 @@ void FileFactsCache::takeResults()
 
 void FileFactsCache::evictBeyondCapacity()
 {
-    while (m_entries.size() > Capacity) {
+    while (m_entries.size() > kCapacity) {
         auto oldest = m_entries.begin();
         for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
             if (it->lastUse < oldest->lastUse)

@@ -25,12 +25,12 @@ class FileFactsCache : public QObject {
     Q_OBJECT
 public:
     /// Files kept; the one unused longest goes first.
-    static constexpr int Capacity = 300;
+    static constexpr int kCapacity = 300;
     /// Reads under way at once; more wait their turn, the oldest wish dropped first.
-    static constexpr int MaxReaders = 8;
-    static constexpr int MaxWaiting = 64;
+    static constexpr int kMaxReaders = 8;
+    static constexpr int kMaxWaiting = 64;
     /// A file looked at this recently is not looked at again.
-    static constexpr int FreshMs = 1000;
+    static constexpr int kFreshMs = 1000;
 
     explicit FileFactsCache(QObject *parent = nullptr);
     ~FileFactsCache() override;

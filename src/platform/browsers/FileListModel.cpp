@@ -52,7 +52,7 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
         return NativeName::forDisplay(m_names[size_t(index.row())]);
     case Qt::SizeHintRole:
         // The width is left to the view: rows span the list, as in any list box.
-        return QSize(0, RowHeight);
+        return QSize(0, kRowHeight);
     case Qt::ToolTipRole:
     case Qt::AccessibleDescriptionRole: {
         // Only what is known already: the file is read on another thread, and the row is

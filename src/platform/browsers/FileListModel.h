@@ -14,7 +14,7 @@ class FileListModel : public QAbstractListModel {
     Q_OBJECT
 public:
     /// Height in pixels of every row.
-    static constexpr int RowHeight = 16;
+    static constexpr int kRowHeight = 16;
 
     explicit FileListModel(QObject *parent = nullptr);
 

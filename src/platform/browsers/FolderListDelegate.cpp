@@ -5,7 +5,7 @@ namespace {
 
 int indentOf(const QModelIndex &index)
 {
-    return index.data(FolderListDelegate::DepthRole).toInt() * FolderListDelegate::IndentStep;
+    return index.data(FolderListDelegate::DepthRole).toInt() * FolderListDelegate::kIndentStep;
 }
 
 } // namespace
@@ -28,5 +28,5 @@ QSize FolderListDelegate::sizeHint(
     const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const QSize natural = QStyledItemDelegate::sizeHint(option, index);
-    return QSize(natural.width() + indentOf(index), RowHeight);
+    return QSize(natural.width() + indentOf(index), kRowHeight);
 }

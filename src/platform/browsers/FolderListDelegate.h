@@ -13,9 +13,9 @@ public:
         PathRole, ///< the folder the line opens
         PictureRole, ///< the name of the line's picture
     };
-    static constexpr int RowHeight = 16;
+    static constexpr int kRowHeight = 16;
     /// Pixels of indent per level.
-    static constexpr int IndentStep = 8;
+    static constexpr int kIndentStep = 8;
 
     explicit FolderListDelegate(QObject *parent = nullptr);
 

@@ -61,7 +61,7 @@ void FolderPoller::poll(std::map<QByteArray, FileStamp> folders)
 
 void FolderPoller::run(const std::shared_ptr<Shared> &shared)
 {
-    const auto interval = std::chrono::milliseconds(IntervalMs);
+    const auto interval = std::chrono::milliseconds(kIntervalMs);
     MutexLocker lock(shared->mutex);
     while (!shared->quit) {
         if (shared->folders.empty()) {

@@ -20,7 +20,7 @@ class FolderPoller : public QObject {
     Q_OBJECT
 public:
     /// How long the thread waits between two looks.
-    static constexpr int IntervalMs = 1000;
+    static constexpr int kIntervalMs = 1000;
 
     explicit FolderPoller(QObject *parent = nullptr);
     ~FolderPoller() override;

@@ -189,8 +189,8 @@ void FolderWatch::noteChange()
         m_firstChange.start();
     // Each change of a burst pushes the re-read back, but never past the longest wait, so
     // that a program writing without a pause still sees the list follow it.
-    const qint64 left = LongestWaitMs - m_firstChange.elapsed();
-    m_timer.start(int(std::clamp<qint64>(left, 0, SettleMs)));
+    const qint64 left = kLongestWaitMs - m_firstChange.elapsed();
+    m_timer.start(int(std::clamp<qint64>(left, 0, kSettleMs)));
 }
 
 void FolderWatch::timeUp()
@@ -198,7 +198,7 @@ void FolderWatch::timeUp()
     if (!m_firstChange.isValid())
         return;
     if (m_held && m_held()) {
-        m_timer.start(HeldRetryMs);
+        m_timer.start(kHeldRetryMs);
         Q_EMIT held();
         return;
     }

@@ -26,11 +26,11 @@ class FolderWatch : public QObject {
     Q_OBJECT
 public:
     /// Quiet time after the last change before changed() is emitted.
-    static constexpr int SettleMs = 200;
+    static constexpr int kSettleMs = 200;
     /// Longest time from the first change of a burst to changed(), while nothing holds it.
-    static constexpr int LongestWaitMs = 1000;
+    static constexpr int kLongestWaitMs = 1000;
     /// How often a held change asks again whether it may go.
-    static constexpr int HeldRetryMs = 100;
+    static constexpr int kHeldRetryMs = 100;
 
     explicit FolderWatch(QObject *parent = nullptr);
     ~FolderWatch() override;

@@ -11,11 +11,11 @@
 #include <cmath>
 
 namespace {
-constexpr int FrameWidth = 2;
+constexpr int kFrameWidth = 2;
 // Room left and right of the text on its plate, so that no stroke touches the sound.
-constexpr int PlatePadding = 3;
+constexpr int kPlatePadding = 3;
 // Length of a cue tick from the edge inwards.
-constexpr int MarkLength = 3;
+constexpr int kMarkLength = 3;
 } // namespace
 
 TRzProgressBar::TRzProgressBar(QWidget *parent)
@@ -106,7 +106,7 @@ QString TRzProgressBar::shownText() const
 
 QRect TRzProgressBar::interior() const
 {
-    return rect().adjusted(FrameWidth, FrameWidth, -FrameWidth, -FrameWidth);
+    return rect().adjusted(kFrameWidth, kFrameWidth, -kFrameWidth, -kFrameWidth);
 }
 
 int TRzProgressBar::filledWidth() const
@@ -167,7 +167,7 @@ void TRzProgressBar::paintEvent(QPaintEvent *)
     // The text on a white plate of its own, so that it reads the same over loud sound as
     // over silence; nothing is filled here, so it is all in the highlight colour.
     const QRect textRect = fontMetrics().boundingRect(inside, Qt::AlignCenter, shownText());
-    const QRect plate = textRect.adjusted(-PlatePadding, 0, PlatePadding, 0) & inside;
+    const QRect plate = textRect.adjusted(-kPlatePadding, 0, kPlatePadding, 0) & inside;
     painter.fillRect(plate, Qt::white);
     paintText(painter, plate, QRect());
 }
@@ -236,7 +236,7 @@ void TRzProgressBar::paintMarks(QPainter &painter) const
 {
     const QRect inside = interior();
     const QColor tick = palette().color(QPalette::WindowText);
-    const int length = std::min(MarkLength, inside.height() / 2);
+    const int length = std::min(kMarkLength, inside.height() / 2);
     for (const double fraction : m_marks) {
         const int x = inside.left()
             + int(std::lround(std::clamp(fraction, 0.0, 1.0) * (inside.width() - 1)));

@@ -14,7 +14,7 @@ struct CopyProgress;
 class FileOperations {
 public:
     /// Bytes per block of CopyFileInBlocks(); one fixed buffer of this size serves every block.
-    static constexpr int CopyBlockSize = 2048;
+    static constexpr int kCopyBlockSize = 2048;
 
     /// Deletes the file at @p path. Raises EInOutError when the system refuses.
     static void DeleteFile(const QString &path);

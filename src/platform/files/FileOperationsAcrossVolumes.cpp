@@ -18,16 +18,16 @@
 
 namespace {
 
-constexpr size_t MoveBufferSize = 64 * 1024;
+constexpr size_t kMoveBufferSize = 64 * 1024;
 
 /// Copies what is left of @p in to @p out; false on a refused step or when cancelled.
 bool copyContents(int in, int out, CopyProgress *progress)
 {
-    const auto buffer = std::make_unique<char[]>(MoveBufferSize);
+    const auto buffer = std::make_unique<char[]>(kMoveBufferSize);
     for (;;) {
         if (progress && progress->cancelled)
             return false;
-        const ssize_t got = readRetrying(in, buffer.get(), MoveBufferSize);
+        const ssize_t got = readRetrying(in, buffer.get(), kMoveBufferSize);
         if (got < 0)
             return false;
         if (got == 0)

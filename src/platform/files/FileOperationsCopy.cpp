@@ -85,7 +85,7 @@ FileOperations::Outcome FileOperations::copyInBlocks(const QString &source,
     } else {
         opened = RegularFile::openForReading(sourceName, RegularFile::FollowLinks, in, from);
     }
-    if (opened == RegularFile::NotRegular)
+    if (opened == RegularFile::kNotRegular)
         throw EInOutError::notRegularFile(NativeName::forDisplay(source));
     if (opened != 0)
         throw EInOutError::fromErrno(opened, source);
@@ -115,7 +115,7 @@ FileOperations::Outcome FileOperations::copyInBlocks(const QString &source,
     if (progress)
         progress->total = from.st_size;
 
-    std::array<char, CopyBlockSize> buffer;
+    std::array<char, kCopyBlockSize> buffer;
     ssize_t read;
     do {
         if (progress && progress->cancelled)
@@ -141,7 +141,7 @@ FileOperations::Outcome FileOperations::copyInBlocks(const QString &source,
         return Cancelled;
     const int error
         = replaced ? copy.commitReplacing(*replaced) : copy.commit(existing == ReplaceExisting);
-    if (error == TemporaryFile::ReplacedChanged)
+    if (error == TemporaryFile::kReplacedChanged)
         return ReplacedChanged;
     if (error != 0)
         throw EInOutError::fromErrno(error, destination);

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int Attempts = 100;
+constexpr int kAttempts = 100;
 
 // Short and of its own: a name built from the final one would pass the system's limit of
 // 255 bytes for a final name near it.
@@ -60,7 +60,7 @@ TemporaryFile::TemporaryFile(const QByteArray &target)
     }
     if (!noUnnamedFiles(errno))
         return;
-    for (int attempt = 0; attempt < Attempts; ++attempt) {
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
         m_hidden = hiddenName();
         m_fd = UniqueFd(::openat(m_folder.get(), m_hidden.constData(),
             O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
@@ -127,7 +127,7 @@ int TemporaryFile::commitUnnamed(bool replace)
         return linkAs(m_name);
     // A link cannot replace, a rename can: the file gets a hidden name for the moment
     // between the two, and the signal clean-up knows it.
-    for (int attempt = 0; attempt < Attempts; ++attempt) {
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
         m_hidden = hiddenName();
         m_cleanupSlot = TemporaryNameCleanup::remember(m_folder.get(), m_hidden.constData());
         const int error = linkAs(m_hidden);
@@ -185,7 +185,7 @@ int TemporaryFile::commitReplacing(const FileIdentity &replaced)
     if (::fstatat(m_folder.get(), m_name.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? commit(false) : errno;
     if (FileIdentity(quint64(entry.st_dev), quint64(entry.st_ino)) != replaced)
-        return ReplacedChanged;
+        return kReplacedChanged;
     return commit(true);
 }
 

@@ -21,7 +21,7 @@ class FileIdentity;
 class TemporaryFile {
 public:
     /// What commitReplacing() returns when another file has taken the replaced one's place.
-    static constexpr int ReplacedChanged = -1;
+    static constexpr int kReplacedChanged = -1;
 
     /// Creates the file in the folder of @p target (a path in the system's encoding) with
     /// the permissions the umask allows a new file; isOpen() is false, with errno set,

@@ -13,15 +13,15 @@
 namespace {
 
 // A slot's folder: a descriptor, or one of these.
-constexpr int Free = -1;
-constexpr int Claimed = -2;
+constexpr int kFree = -1;
+constexpr int kClaimed = -2;
 
 struct Slot {
-    std::atomic<int> folder { Free };
-    char name[TemporaryNameCleanup::NameCapacity] = {};
+    std::atomic<int> folder { kFree };
+    char name[TemporaryNameCleanup::kNameCapacity] = {};
 };
 
-std::array<Slot, TemporaryNameCleanup::Slots> g_slots;
+std::array<Slot, TemporaryNameCleanup::kSlots> g_slots;
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the slots");
 
 constexpr std::array<int, 3> EndingSignals = { SIGTERM, SIGINT, SIGHUP };
@@ -72,12 +72,12 @@ int TemporaryNameCleanup::remember(int folder, const char *name)
 {
     static std::once_flag installed;
     std::call_once(installed, installHandler);
-    if (folder < 0 || std::strlen(name) >= size_t(NameCapacity))
+    if (folder < 0 || std::strlen(name) >= size_t(kNameCapacity))
         return -1;
-    for (int index = 0; index < Slots; ++index) {
+    for (int index = 0; index < kSlots; ++index) {
         Slot &slot = g_slots[size_t(index)];
-        int expected = Free;
-        if (!slot.folder.compare_exchange_strong(expected, Claimed))
+        int expected = kFree;
+        if (!slot.folder.compare_exchange_strong(expected, kClaimed))
             continue;
         std::strcpy(slot.name, name);
         // Published whole: the handler reads the name only once it sees the folder.
@@ -89,6 +89,6 @@ int TemporaryNameCleanup::remember(int folder, const char *name)
 
 void TemporaryNameCleanup::forget(int slot)
 {
-    if (slot >= 0 && slot < Slots)
-        g_slots[size_t(slot)].folder.store(Free, std::memory_order_release);
+    if (slot >= 0 && slot < kSlots)
+        g_slots[size_t(slot)].folder.store(kFree, std::memory_order_release);
 }

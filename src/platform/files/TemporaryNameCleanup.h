@@ -9,9 +9,9 @@
 class TemporaryNameCleanup {
 public:
     /// Names at once; a name that finds no free slot is simply not covered.
-    static constexpr int Slots = 32;
+    static constexpr int kSlots = 32;
     /// Longest name a slot holds, its closing zero included.
-    static constexpr int NameCapacity = 64;
+    static constexpr int kNameCapacity = 64;
 
     /// Notes @p name in the folder open as @p folder, to be removed if such a signal comes,
     /// and puts the handler in place on first use (a signal the program ignores, as under

@@ -27,9 +27,9 @@ namespace {
 
 const QByteArray InfoSuffix = QByteArrayLiteral(".trashinfo");
 /// Names taken up to this try mean something is wrong with the Trash, not that it is full.
-constexpr int MaxAttempts = 10000;
+constexpr int kMaxAttempts = 10000;
 /// An extension longer than this is part of the name rather than a kind of file.
-constexpr qsizetype MaxExtension = 16;
+constexpr qsizetype kMaxExtension = 16;
 
 /// What one try to move the file into one Trash came to.
 struct Step {
@@ -79,7 +79,7 @@ Step moveInto(const TrashFolder &trash, ConfirmedEntry &entry, const QByteArray 
 {
     const QByteArray contents
         = TrashInfo::contents(trash.recordedPath(absolute), QDateTime::currentDateTime());
-    for (int attempt = 1; attempt <= MaxAttempts; ++attempt) {
+    for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
         const QByteArray name = Trash::nameInTrash(entry.name(), attempt);
         const QByteArray recordName = name + InfoSuffix;
         if (!writeRecord(trash.infoFolder(), recordName, contents)) {
@@ -192,7 +192,7 @@ Trash::PutBack Trash::putBack(const TrashedFile &trashed)
 QByteArray Trash::nameInTrash(const QByteArray &name, int attempt)
 {
     const qsizetype dot = name.lastIndexOf('.');
-    const bool hasExtension = dot > 0 && name.size() - dot <= MaxExtension;
+    const bool hasExtension = dot > 0 && name.size() - dot <= kMaxExtension;
     const QByteArray extension = hasExtension ? name.mid(dot) : QByteArray();
     QByteArray stem = name.left(name.size() - extension.size());
     const QByteArray number = attempt > 1 ? '.' + QByteArray::number(attempt) : QByteArray();

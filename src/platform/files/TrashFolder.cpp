@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int FolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 /// Which mount @p path is on: its mount id where the kernel gives one, else its device.
 /// Two mounts of one file system share a device, yet a rename between them fails, so the
@@ -118,7 +118,7 @@ TrashFolder TrashFolder::onVolume(const QByteArray &top)
 
     // A shared ".Trash" is trusted only as the administrator leaves it: a real folder with
     // the sticky bit, so that no user can take another's folder in it.
-    UniqueFd shared(::openat(topFolder.get(), ".Trash", FolderFlags));
+    UniqueFd shared(::openat(topFolder.get(), ".Trash", kFolderFlags));
     struct stat sharedEntry;
     if (shared.isOpen() && ::fstat(shared.get(), &sharedEntry) == 0
         && (sharedEntry.st_mode & S_ISVTX)) {
@@ -155,7 +155,7 @@ UniqueFd TrashFolder::openOwnFolder(int parent, const QByteArray &name, int *err
         return UniqueFd();
     }
     // O_NOFOLLOW: a link put there by someone else must not lead our files elsewhere.
-    UniqueFd folder(::openat(parent, name.constData(), FolderFlags));
+    UniqueFd folder(::openat(parent, name.constData(), kFolderFlags));
     if (!folder.isOpen()) {
         *error = errno == ELOOP ? ENOTDIR : errno;
         return UniqueFd();

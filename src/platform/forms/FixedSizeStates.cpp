@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr Qt::WindowStates TakesGivenSize = Qt::WindowMaximized | Qt::WindowFullScreen;
+constexpr Qt::WindowStates kTakesGivenSize = Qt::WindowMaximized | Qt::WindowFullScreen;
 
 } // namespace
 
@@ -60,7 +60,7 @@ void FixedSizeStates::attach()
 
 void FixedSizeStates::follow(Qt::WindowStates states)
 {
-    if (!(states & TakesGivenSize) || !m_fixedSize.isEmpty())
+    if (!(states & kTakesGivenSize) || !m_fixedSize.isEmpty())
         return;
     if (m_window->minimumSize() != m_window->maximumSize())
         return;
@@ -75,9 +75,9 @@ void FixedSizeStates::follow(Qt::WindowStates states)
 
 void FixedSizeStates::fixAgainWhenNormal()
 {
-    if (m_fixedSize.isEmpty() || (m_window->windowState() & TakesGivenSize))
+    if (m_fixedSize.isEmpty() || (m_window->windowState() & kTakesGivenSize))
         return;
-    if (m_handle && (m_handle->windowStates() & TakesGivenSize))
+    if (m_handle && (m_handle->windowStates() & kTakesGivenSize))
         return;
     // Until the compositor has brought the window back to its own size, a frame of the
     // designed size would contradict the state it still holds.

@@ -53,7 +53,7 @@ SettingsBytes readSettings(const QString &path)
     struct stat info { };
     const int opened = RegularFile::openForReading(
         NativeName::toNative(path), RegularFile::FollowLinks, fd, info);
-    if (opened == RegularFile::NotRegular)
+    if (opened == RegularFile::kNotRegular)
         return { {},
             S_ISDIR(info.st_mode) ? QStringLiteral("it is a folder")
                                   : QStringLiteral("it is not a regular file") };

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int PollMilliseconds = 1000;
+constexpr int kPollMilliseconds = 1000;
 
 /// Relative paths are taken against the current folder now, before the new process
 /// changes its folder and would read them differently. Every path handed on thus starts
@@ -51,7 +51,7 @@ TRzLauncher::TRzLauncher(QObject *parent)
     : QObject(parent)
     , m_pollTimer(new TTimer(this))
 {
-    m_pollTimer->setInterval(PollMilliseconds);
+    m_pollTimer->setInterval(kPollMilliseconds);
     connect(m_pollTimer, &TTimer::Timer, this, &TRzLauncher::Poll);
 }
 

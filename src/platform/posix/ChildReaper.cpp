@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int PollMilliseconds = 1000;
+constexpr int kPollMilliseconds = 1000;
 
 QPointer<ChildReaper> g_reaper;
 
@@ -19,7 +19,7 @@ QPointer<ChildReaper> g_reaper;
 ChildReaper::ChildReaper(QObject *parent)
     : QObject(parent)
 {
-    m_timer.setInterval(PollMilliseconds);
+    m_timer.setInterval(kPollMilliseconds);
     connect(&m_timer, &QTimer::timeout, this, &ChildReaper::poll);
 }
 

@@ -35,7 +35,7 @@ int RegularFile::openForReading(
     if (::fstat(fd.get(), &status) != 0)
         return giveUp(fd, errno);
     if (!S_ISREG(status.st_mode))
-        return giveUp(fd, NotRegular);
+        return giveUp(fd, kNotRegular);
     // Reads of a regular file wait for the disk, as they should, rather than fail with
     // EAGAIN where a file system honours the flag.
     const int current = ::fcntl(fd.get(), F_GETFL);

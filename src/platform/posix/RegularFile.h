@@ -15,7 +15,7 @@
 namespace RegularFile {
 
 /// What openForReading() returns for something that is not a regular file.
-inline constexpr int NotRegular = -1;
+inline constexpr int kNotRegular = -1;
 
 /// How a symbolic link at the path is taken.
 enum Links { FollowLinks, RefuseLinks };

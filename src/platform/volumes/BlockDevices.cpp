@@ -13,7 +13,7 @@
 
 namespace {
 
-const QString LabelFolder = QStringLiteral("/dev/disk/by-label");
+const QString kLabelFolder = QStringLiteral("/dev/disk/by-label");
 
 quint64 blockDeviceAt(const QString &path)
 {
@@ -58,10 +58,10 @@ QString udevUnescaped(const QString &name)
 BlockDevices::BlockDevices()
 {
     const QStringList names
-        = QDir(LabelFolder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        = QDir(kLabelFolder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
     for (const QString &name : names) {
         // Stat follows the link to the device node in /dev; no medium is asked.
-        const quint64 device = blockDeviceAt(LabelFolder + QLatin1Char('/') + name);
+        const quint64 device = blockDeviceAt(kLabelFolder + QLatin1Char('/') + name);
         if (device != 0)
             m_labels.insert(device, udevUnescaped(name));
     }

@@ -11,24 +11,24 @@ namespace {
 
 // A file a person made has a handful of chunks; past this the sizes are nonsense, and
 // walking on would only cost time.
-constexpr int MaxChunks = 512;
+constexpr int kMaxChunks = 512;
 constexpr quint32 MaxDs64Entries = 64;
 constexpr quint32 SizeInDs64 = 0xFFFFFFFF;
-constexpr int Ds64Bytes = 28;
-constexpr int Ds64EntryBytes = 12;
-constexpr int RiffHeadBytes = 8;
-constexpr int W64HeadBytes = 24;
+constexpr int kDs64Bytes = 28;
+constexpr int kDs64EntryBytes = 12;
+constexpr int kRiffHeadBytes = 8;
+constexpr int kW64HeadBytes = 24;
 
 // A Wave64 chunk id is a GUID: a four-character code and one of these twelve-byte tails.
 // Most chunks use the first; `bext` and `levl` were given tails of their own that differ
 // in a few bytes, and `riff`/`list` the second.
-constexpr unsigned char W64Tail[12]
+constexpr unsigned char kW64Tail[12]
     = { 0xF3, 0xAC, 0xD3, 0x11, 0x8C, 0xD1, 0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A };
-constexpr unsigned char W64RiffTail[12]
+constexpr unsigned char kW64RiffTail[12]
     = { 0x2E, 0x91, 0xCF, 0x11, 0xA5, 0xD6, 0x28, 0xDB, 0x04, 0xC1, 0x00, 0x00 };
-constexpr unsigned char W64BextTail[12]
+constexpr unsigned char kW64BextTail[12]
     = { 0xF3, 0xAC, 0xD3, 0xAA, 0xD1, 0x8C, 0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A };
-constexpr unsigned char W64LevlTail[12]
+constexpr unsigned char kW64LevlTail[12]
     = { 0xF3, 0xAC, 0xD3, 0x11, 0xD1, 0x8C, 0x00, 0xC0, 0x4F, 0x8E, 0xDB, 0x8A };
 
 bool hasTail(const char *tail, const unsigned char (&known)[12])
@@ -58,8 +58,8 @@ std::optional<WavChunkWalk::Container> containerOf(const QByteArray &start)
             return Container::Bw64;
     }
     if (start.size() >= 40 && start.startsWith("riff")
-        && hasTail(start.constData() + 4, W64RiffTail) && start.mid(24, 4) == "wave"
-        && hasTail(start.constData() + 28, W64Tail))
+        && hasTail(start.constData() + 4, kW64RiffTail) && start.mid(24, 4) == "wave"
+        && hasTail(start.constData() + 28, kW64Tail))
         return Container::W64;
     return std::nullopt;
 }
@@ -90,10 +90,10 @@ WavChunkWalk::WavChunkWalk(int fd, qint64 fileSize)
 std::optional<WavChunk> WavChunkWalk::next()
 {
     std::optional<WavChunk> chunk;
-    if (m_walked < MaxChunks)
+    if (m_walked < kMaxChunks)
         chunk = m_container == Container::W64 ? nextW64() : nextRiff();
     if (!chunk)
-        m_walked = MaxChunks; // a walk that has ended stays ended, without reading again
+        m_walked = kMaxChunks; // a walk that has ended stays ended, without reading again
     return chunk;
 }
 
@@ -101,10 +101,10 @@ std::optional<WavChunk> WavChunkWalk::next()
 // chunk), bodies padded to an even size.
 std::optional<WavChunk> WavChunkWalk::nextRiff()
 {
-    const QByteArray head = bytes(m_offset, RiffHeadBytes);
-    if (head.size() < RiffHeadBytes)
+    const QByteArray head = bytes(m_offset, kRiffHeadBytes);
+    if (head.size() < kRiffHeadBytes)
         return std::nullopt;
-    WavChunk chunk { head.left(4), m_offset + RiffHeadBytes, u32(head, 4) };
+    WavChunk chunk { head.left(4), m_offset + kRiffHeadBytes, u32(head, 4) };
     const bool rf64 = m_container == Container::Rf64 || m_container == Container::Bw64;
     if (rf64 && m_walked == 0 && chunk.id == "ds64")
         m_ds64 = readDs64(chunk);
@@ -119,20 +119,20 @@ std::optional<WavChunk> WavChunkWalk::nextRiff()
 // a GUID not known here is stepped over: its first four bytes are no code of ours.
 std::optional<WavChunk> WavChunkWalk::nextW64()
 {
-    while (m_walked < MaxChunks) {
-        const QByteArray head = bytes(m_offset, W64HeadBytes);
-        if (head.size() < W64HeadBytes)
+    while (m_walked < kMaxChunks) {
+        const QByteArray head = bytes(m_offset, kW64HeadBytes);
+        if (head.size() < kW64HeadBytes)
             return std::nullopt;
         const qint64 size = asOffset(u64(head, 16));
-        if (size < W64HeadBytes)
+        if (size < kW64HeadBytes)
             return std::nullopt;
         ++m_walked;
         const qint64 headOffset = m_offset;
         m_offset += size + ((8 - (size & 7)) & 7);
         const char *tail = head.constData() + 4;
-        if (hasTail(tail, W64Tail) || hasTail(tail, W64BextTail) || hasTail(tail, W64LevlTail)
-            || hasTail(tail, W64RiffTail))
-            return WavChunk { head.left(4), headOffset + W64HeadBytes, size - W64HeadBytes };
+        if (hasTail(tail, kW64Tail) || hasTail(tail, kW64BextTail) || hasTail(tail, kW64LevlTail)
+            || hasTail(tail, kW64RiffTail))
+            return WavChunk { head.left(4), headOffset + kW64HeadBytes, size - kW64HeadBytes };
     }
     return std::nullopt;
 }
@@ -140,17 +140,17 @@ std::optional<WavChunk> WavChunkWalk::nextW64()
 WavChunkWalk::Ds64Sizes WavChunkWalk::readDs64(const WavChunk &chunk) const
 {
     Ds64Sizes sizes;
-    if (chunk.size < Ds64Bytes)
+    if (chunk.size < kDs64Bytes)
         return sizes;
-    const QByteArray body = bytes(chunk.bodyOffset, Ds64Bytes);
-    if (body.size() < Ds64Bytes)
+    const QByteArray body = bytes(chunk.bodyOffset, kDs64Bytes);
+    if (body.size() < kDs64Bytes)
         return sizes;
     sizes.dataSize = asOffset(u64(body, 8));
-    const qint64 room = (chunk.size - Ds64Bytes) / Ds64EntryBytes;
+    const qint64 room = (chunk.size - kDs64Bytes) / kDs64EntryBytes;
     const qint64 entries
         = std::min<qint64>({ qint64(u32(body, 24)), room, qint64(MaxDs64Entries) });
-    const QByteArray table = bytes(chunk.bodyOffset + Ds64Bytes, entries * Ds64EntryBytes);
-    for (qsizetype at = 0; at + Ds64EntryBytes <= table.size(); at += Ds64EntryBytes)
+    const QByteArray table = bytes(chunk.bodyOffset + kDs64Bytes, entries * kDs64EntryBytes);
+    for (qsizetype at = 0; at + kDs64EntryBytes <= table.size(); at += kDs64EntryBytes)
         sizes.table.emplace_back(table.mid(at, 4), asOffset(u64(table, at + 4)));
     return sizes;
 }

@@ -17,15 +17,15 @@ constexpr quint32 MaxLoops = 256;
 constexpr quint32 MaxCues = 4096;
 
 // The fields of `fmt ` up to the extensible sub-format's GUID.
-constexpr int FmtBytes = 40;
-constexpr int BextTextBytes = 256 + 32 + 32 + 10 + 8;
-constexpr int SmplHeaderBytes = 36;
-constexpr int SmplLoopBytes = 24;
-constexpr int CueHeaderBytes = 4;
-constexpr int CuePointBytes = 24;
+constexpr int kFmtBytes = 40;
+constexpr int kBextTextBytes = 256 + 32 + 32 + 10 + 8;
+constexpr int kSmplHeaderBytes = 36;
+constexpr int kSmplLoopBytes = 24;
+constexpr int kCueHeaderBytes = 4;
+constexpr int kCuePointBytes = 24;
 
 // The tail of the extensible format's sub-format GUIDs, after the two-byte format tag.
-constexpr unsigned char SubFormatTail[14]
+constexpr unsigned char kSubFormatTail[14]
     = { 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71 };
 
 /// A text field of `bext`: NUL-padded, often space-padded by the programs that wrote it.
@@ -53,7 +53,7 @@ void readFormat(const WavChunkWalk &file, const WavChunk &chunk, Walk &walk)
 {
     if (walk.haveFormat || chunk.size < 16)
         return;
-    const QByteArray body = file.bytes(chunk.bodyOffset, std::min<qint64>(chunk.size, FmtBytes));
+    const QByteArray body = file.bytes(chunk.bodyOffset, std::min<qint64>(chunk.size, kFmtBytes));
     if (body.size() < 16)
         return;
     quint16 tag = file.u16(body, 0);
@@ -63,8 +63,8 @@ void readFormat(const WavChunkWalk &file, const WavChunk &chunk, Walk &walk)
     walk.chunks.bitsPerSample = file.u16(body, 14);
     if (tag == FormatExtensible) {
         walk.extensible = true;
-        if (body.size() >= FmtBytes
-            && std::memcmp(body.constData() + 26, SubFormatTail, sizeof SubFormatTail) == 0)
+        if (body.size() >= kFmtBytes
+            && std::memcmp(body.constData() + 26, kSubFormatTail, sizeof kSubFormatTail) == 0)
             tag = file.u16(body, 24);
     }
     walk.chunks.floatingPoint = tag == FormatFloat;
@@ -74,7 +74,7 @@ void readFormat(const WavChunkWalk &file, const WavChunk &chunk, Walk &walk)
 void readBext(const WavChunkWalk &file, const WavChunk &chunk, WavChunks &chunks)
 {
     const QByteArray body
-        = file.bytes(chunk.bodyOffset, std::min<qint64>(chunk.size, BextTextBytes));
+        = file.bytes(chunk.bodyOffset, std::min<qint64>(chunk.size, kBextTextBytes));
     chunks.description = textField(body, 0, 256);
     chunks.originator = textField(body, 256, 32);
     chunks.originationDate = textField(body, 256 + 32 + 32, 10);
@@ -83,15 +83,16 @@ void readBext(const WavChunkWalk &file, const WavChunk &chunk, WavChunks &chunks
 
 void readSmpl(const WavChunkWalk &file, const WavChunk &chunk, WavChunks &chunks)
 {
-    if (chunk.size < SmplHeaderBytes)
+    if (chunk.size < kSmplHeaderBytes)
         return;
-    const QByteArray head = file.bytes(chunk.bodyOffset, SmplHeaderBytes);
-    if (head.size() < SmplHeaderBytes)
+    const QByteArray head = file.bytes(chunk.bodyOffset, kSmplHeaderBytes);
+    if (head.size() < kSmplHeaderBytes)
         return;
-    const qint64 room = (chunk.size - SmplHeaderBytes) / SmplLoopBytes;
+    const qint64 room = (chunk.size - kSmplHeaderBytes) / kSmplLoopBytes;
     const qint64 count = std::min<qint64>({ qint64(file.u32(head, 28)), room, qint64(MaxLoops) });
-    const QByteArray loops = file.bytes(chunk.bodyOffset + SmplHeaderBytes, count * SmplLoopBytes);
-    for (qsizetype at = 0; at + SmplLoopBytes <= loops.size(); at += SmplLoopBytes) {
+    const QByteArray loops
+        = file.bytes(chunk.bodyOffset + kSmplHeaderBytes, count * kSmplLoopBytes);
+    for (qsizetype at = 0; at + kSmplLoopBytes <= loops.size(); at += kSmplLoopBytes) {
         WavLoop loop;
         switch (file.u32(loops, at + 4)) {
         case 0:
@@ -115,15 +116,16 @@ void readSmpl(const WavChunkWalk &file, const WavChunk &chunk, WavChunks &chunks
 
 void readCue(const WavChunkWalk &file, const WavChunk &chunk, WavChunks &chunks)
 {
-    if (chunk.size < CueHeaderBytes)
+    if (chunk.size < kCueHeaderBytes)
         return;
-    const QByteArray head = file.bytes(chunk.bodyOffset, CueHeaderBytes);
-    if (head.size() < CueHeaderBytes)
+    const QByteArray head = file.bytes(chunk.bodyOffset, kCueHeaderBytes);
+    if (head.size() < kCueHeaderBytes)
         return;
-    const qint64 room = (chunk.size - CueHeaderBytes) / CuePointBytes;
+    const qint64 room = (chunk.size - kCueHeaderBytes) / kCuePointBytes;
     const qint64 count = std::min<qint64>({ qint64(file.u32(head, 0)), room, qint64(MaxCues) });
-    const QByteArray points = file.bytes(chunk.bodyOffset + CueHeaderBytes, count * CuePointBytes);
-    for (qsizetype at = 0; at + CuePointBytes <= points.size(); at += CuePointBytes)
+    const QByteArray points
+        = file.bytes(chunk.bodyOffset + kCueHeaderBytes, count * kCuePointBytes);
+    for (qsizetype at = 0; at + kCuePointBytes <= points.size(); at += kCuePointBytes)
         chunks.cues.push_back(file.u32(points, at + 20));
     std::sort(chunks.cues.begin(), chunks.cues.end());
     chunks.cues.erase(std::unique(chunks.cues.begin(), chunks.cues.end()), chunks.cues.end());

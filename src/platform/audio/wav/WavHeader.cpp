@@ -13,7 +13,7 @@ namespace {
 constexpr quint16 FormatFloat = 3;
 constexpr quint16 FormatExtensible = 0xFFFE;
 // Format tag to bits per sample, and for an extensible header the sub-format's tag.
-constexpr int FormatBytes = 26;
+constexpr int kFormatBytes = 26;
 
 std::optional<WavChunk> firstFormatChunk(WavChunkWalk &file)
 {
@@ -30,7 +30,7 @@ QString formatFault(const WavChunkWalk &file, const QByteArray &format)
     const quint32 channels = file.u16(format, 2);
     const quint32 rate = file.u32(format, 4);
     const quint32 bits = file.u16(format, 14);
-    if (tag == FormatExtensible && format.size() >= FormatBytes)
+    if (tag == FormatExtensible && format.size() >= kFormatBytes)
         tag = file.u16(format, 24);
 
     if (channels == 0)
@@ -60,7 +60,7 @@ QString wavHeaderFault(int fd)
         return QStringLiteral("the header has no format description");
     if (chunk->size < 16)
         return QStringLiteral("the header's format description is cut short");
-    const qint64 wanted = std::min<qint64>(chunk->size, FormatBytes);
+    const qint64 wanted = std::min<qint64>(chunk->size, kFormatBytes);
     const QByteArray format = file->bytes(chunk->bodyOffset, wanted);
     if (format.size() < wanted)
         return QStringLiteral("the header has no format description");

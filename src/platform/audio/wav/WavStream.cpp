@@ -96,7 +96,7 @@ std::unique_ptr<WavStream> WavStream::open(const QString &path)
     struct stat st { };
     const int opened
         = RegularFile::openForReading(NativeName::toNative(path), RegularFile::FollowLinks, fd, st);
-    if (opened == RegularFile::NotRegular)
+    if (opened == RegularFile::kNotRegular)
         refuse(path,
             S_ISDIR(st.st_mode) ? reasonForErrno(EISDIR)
                                 : QStringLiteral("it is not a regular file"));
