@@ -52,6 +52,8 @@ std::int64_t columnStart(std::int64_t column, std::int64_t columns, std::int64_t
 
 } // namespace
 
+// --- User-interface thread
+
 WaveformScan::WaveformScan(int columns, std::int64_t sampleBudget)
     : m_columnCount(std::max(columns, 0))
     , m_sampleBudget(std::max<std::int64_t>(sampleBudget, 1))
@@ -85,6 +87,8 @@ bool WaveformScan::finished() const
     MutexLocker lock(m_mutex);
     return m_finished;
 }
+
+// --- Waveform thread
 
 void WaveformScan::run(const QString &path)
 {

@@ -4,10 +4,14 @@
 #include <algorithm>
 #include <utility>
 
+// --- Whichever thread opens the device, under the device lock
+
 void GainRamp::setLength(std::size_t frames)
 {
     m_length = std::max<std::size_t>(1, frames);
 }
+
+// --- Audio callback
 
 void GainRamp::apply(
     float *out, std::size_t frames, std::size_t channels, float target, bool sounded)

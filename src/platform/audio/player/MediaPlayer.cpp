@@ -43,6 +43,9 @@ std::atomic<int> g_level { 0 };
 
 } // namespace
 
+// --- User-interface thread: every member; the opening thread reaches it only through
+// the eventfd that says its open has finished
+
 void TMediaPlayer::setOpenWait(int milliseconds)
 {
     g_openWait.store(milliseconds, std::memory_order_relaxed);

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+// --- User-interface thread, under the device lock once the source is shared
+
 SeekFade::SeekFade(std::size_t frames, std::size_t channels)
     : m_frames(frames)
     , m_channels(channels)
@@ -63,6 +65,8 @@ void SeekFade::abandon()
     m_outAt = 0;
     m_holding = false;
 }
+
+// --- Audio callback (and hold(), which takes what the callback was about to play)
 
 std::size_t SeekFade::takeOut(float *out, std::size_t frames)
 {

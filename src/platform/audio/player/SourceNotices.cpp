@@ -3,6 +3,8 @@
 
 #include <utility>
 
+// --- User-interface thread (and the opening thread, which makes the source)
+
 SourceNotices::SourceNotices(Sinks sinks)
     : m_sinks(std::move(sinks))
 {
