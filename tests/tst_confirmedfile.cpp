@@ -59,14 +59,14 @@ void TestConfirmedFile::fileSwappedWhileDeciding_data()
     QTest::addColumn<bool>("otherVolume");
     QTest::addColumn<bool>("existing"); // a file of that name is in the destination
     QTest::addColumn<QString>("swapped"); // "source" or "replaced"
+    // clang-format off
     QTest::newRow("Rename") << "Rename" << false << false << "source";
     QTest::newRow("Move") << "Move" << false << false << "source";
     QTest::newRow("Move to another volume") << "Move" << true << false << "source";
     QTest::newRow("Copy") << "Copy" << false << false << "source";
-    QTest::newRow("Copy, source swapped at the Replace question")
-        << "Copy" << false << true << "source";
-    QTest::newRow("Copy, the file to replace swapped at the question")
-        << "Copy" << false << true << "replaced";
+    QTest::newRow("Copy, source swapped at the Replace question") << "Copy" << false << true << "source";
+    QTest::newRow("Copy, the file to replace swapped at the question") << "Copy" << false << true << "replaced";
+    // clang-format on
 }
 
 void TestConfirmedFile::fileSwappedWhileDeciding()

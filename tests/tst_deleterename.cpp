@@ -564,9 +564,7 @@ void TestDeleteRename::renameRefusedOrDone_data()
     QTest::newRow("into an existing folder") << "sub/x.wav"  << ""      << "sub/x.wav";
     QTest::newRow("same name")               << fileName(1)  << ""      << fileName(1);
     QTest::newRow("same name, other case")   << "F01.wav"    << ""      << "F01.wav";
-    QTest::newRow("file vanished meanwhile") << "new.wav"    << fileName(1) + QStringLiteral(
-        " was changed by another program while you were deciding; it was not renamed.") << "";
-    // clang-format on
+    QTest::newRow("file vanished meanwhile") << "new.wav"    << fileName(1) + QStringLiteral(" was changed by another program while you were deciding; it was not renamed.") << "";
     // clang-format on
 }
 

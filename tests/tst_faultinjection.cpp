@@ -422,39 +422,23 @@ void TestFaultInjection::commandShowsTheMessage_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
 
-    QTest::newRow("Delete, move into the Trash refused") << "Delete"
-                                                         << "rename" << EACCES << "Tunewren"
-                                                         << "File access denied.";
-    QTest::newRow("Delete, move into the Trash I/O error") << "Delete"
-                                                           << "rename" << EIO << "Tunewren"
-                                                           << "I/O error 5.";
-    QTest::newRow("Rename, rename refused") << "Rename"
-                                            << "rename" << EIO << "Error"
-                                            << "Couldn't rename file.";
-    QTest::newRow("Move, rename refused") << "Move"
-                                          << "rename" << EACCES << "Error"
-                                          << "Couldn't move file!";
-    QTest::newRow("Copy, write fails") << "Copy"
-                                       << "write" << ENOSPC << "Tunewren"
-                                       << "I/O error 28.";
-    QTest::newRow("Copy, short write") << "Copy"
-                                       << "write" << FAULTINJECT_SHORT_WRITE << "Tunewren"
-                                       << "Disk full.";
-    QTest::newRow("Copy, link into place fails") << "Copy"
-                                                 << "link" << EIO << "Tunewren"
-                                                 << "I/O error 5.";
-    QTest::newRow("Copy, close fails") << "Copy"
-                                       << "close" << EIO << "Tunewren"
-                                       << "I/O error 5.";
+    // clang-format off
+    QTest::newRow("Delete, move into the Trash refused") << "Delete" << "rename" << EACCES << "Tunewren" << "File access denied.";
+    QTest::newRow("Delete, move into the Trash I/O error") << "Delete" << "rename" << EIO << "Tunewren" << "I/O error 5.";
+    QTest::newRow("Rename, rename refused") << "Rename" << "rename" << EIO << "Error" << "Couldn't rename file.";
+    QTest::newRow("Move, rename refused") << "Move" << "rename" << EACCES << "Error" << "Couldn't move file!";
+    QTest::newRow("Copy, write fails") << "Copy" << "write" << ENOSPC << "Tunewren" << "I/O error 28.";
+    QTest::newRow("Copy, short write") << "Copy" << "write" << FAULTINJECT_SHORT_WRITE << "Tunewren" << "Disk full.";
+    QTest::newRow("Copy, link into place fails") << "Copy" << "link" << EIO << "Tunewren" << "I/O error 5.";
+    QTest::newRow("Copy, close fails") << "Copy" << "close" << EIO << "Tunewren" << "I/O error 5.";
+    // clang-format on
     // "<settings file>" stands for the path of the case's own settings file.
     const QString settingsRefused
         = QStringLiteral("Unable to write to <settings file>: %1.").arg(systemReason(EIO));
-    QTest::newRow("Options, settings flush fails")
-        << "Options"
-        << "fsync" << EIO << "Tunewren" << settingsRefused;
-    QTest::newRow("Options, settings rename fails")
-        << "Options"
-        << "rename" << EIO << "Tunewren" << settingsRefused;
+    // clang-format off
+    QTest::newRow("Options, settings flush fails") << "Options" << "fsync" << EIO << "Tunewren" << settingsRefused;
+    QTest::newRow("Options, settings rename fails") << "Options" << "rename" << EIO << "Tunewren" << settingsRefused;
+    // clang-format on
 }
 
 void TestFaultInjection::commandShowsTheMessage()

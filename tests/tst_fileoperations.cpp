@@ -128,14 +128,12 @@ void TestFileOperations::deleteFile_data()
 {
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("message");
-    QTest::newRow("existing file") << "a.wav"
-                                   << "";
-    QTest::newRow("vanished file") << "gone.wav"
-                                   << "File not found";
-    QTest::newRow("vanished folder") << "gone/a.wav"
-                                     << "Invalid filename";
-    QTest::newRow("a folder") << "folder.wav"
-                              << "I/O error 21";
+    // clang-format off
+    QTest::newRow("existing file") << "a.wav" << "";
+    QTest::newRow("vanished file") << "gone.wav" << "File not found";
+    QTest::newRow("vanished folder") << "gone/a.wav" << "Invalid filename";
+    QTest::newRow("a folder") << "folder.wav" << "I/O error 21";
+    // clang-format on
 }
 
 void TestFileOperations::deleteFile()
@@ -179,27 +177,19 @@ void TestFileOperations::moveNeverReplaces_data()
     QTest::addColumn<bool>("moved");
     QTest::addColumn<QString>("landsAt"); // where the source's bytes are found afterwards
     const QString tooLong(300, u'x');
-    QTest::newRow("free name") << ""
-                               << "b.wav" << true << "b.wav";
-    QTest::newRow("into an existing folder") << ""
-                                             << "sub/a.wav" << true << "sub/a.wav";
-    QTest::newRow("existing file") << "file"
-                                   << "b.wav" << false << "a.wav";
-    QTest::newRow("existing folder") << "folder"
-                                     << "b.wav" << false << "a.wav";
-    QTest::newRow("hard link of itself") << "hard link"
-                                         << "b.wav" << false << "a.wav";
-    QTest::newRow("symbolic link") << "symbolic link"
-                                   << "b.wav" << false << "a.wav";
-    QTest::newRow("empty name") << ""
-                                << "" << false << "a.wav";
-    QTest::newRow("into a missing folder") << ""
-                                           << "gone/a.wav" << false << "a.wav";
+    // clang-format off
+    QTest::newRow("free name") << "" << "b.wav" << true << "b.wav";
+    QTest::newRow("into an existing folder") << "" << "sub/a.wav" << true << "sub/a.wav";
+    QTest::newRow("existing file") << "file" << "b.wav" << false << "a.wav";
+    QTest::newRow("existing folder") << "folder" << "b.wav" << false << "a.wav";
+    QTest::newRow("hard link of itself") << "hard link" << "b.wav" << false << "a.wav";
+    QTest::newRow("symbolic link") << "symbolic link" << "b.wav" << false << "a.wav";
+    QTest::newRow("empty name") << "" << "" << false << "a.wav";
+    QTest::newRow("into a missing folder") << "" << "gone/a.wav" << false << "a.wav";
     QTest::newRow("name too long") << "" << tooLong << false << "a.wav";
-    QTest::newRow("same name") << ""
-                               << "a.wav" << true << "a.wav";
-    QTest::newRow("same entry spelt otherwise") << ""
-                                                << "sub/../a.wav" << true << "a.wav";
+    QTest::newRow("same name") << "" << "a.wav" << true << "a.wav";
+    QTest::newRow("same entry spelt otherwise") << "" << "sub/../a.wav" << true << "a.wav";
+    // clang-format on
 }
 
 // Linux's own rename replaces an existing target; the commands rely on a refusal.
@@ -479,15 +469,11 @@ void TestFileOperations::copyErrors_data()
     QTest::addColumn<QString>("source");
     QTest::addColumn<QString>("destination");
     QTest::addColumn<QString>("message");
-    QTest::newRow("source vanished") << "gone.wav"
-                                     << "to/a.wav"
-                                     << "File not found";
-    QTest::newRow("destination folder missing") << "a.wav"
-                                                << "gone/a.wav"
-                                                << "Invalid filename";
-    QTest::newRow("destination is a folder") << "a.wav"
-                                             << "to"
-                                             << "I/O error 21";
+    // clang-format off
+    QTest::newRow("source vanished") << "gone.wav" << "to/a.wav" << "File not found";
+    QTest::newRow("destination folder missing") << "a.wav" << "gone/a.wav" << "Invalid filename";
+    QTest::newRow("destination is a folder") << "a.wav" << "to" << "I/O error 21";
+    // clang-format on
 }
 
 void TestFileOperations::copyErrors()
@@ -563,12 +549,11 @@ void TestFileOperations::copyProtection_data()
 {
     QTest::addColumn<QString>("locked"); // what is write-protected
     QTest::addColumn<QString>("message");
-    QTest::newRow("destination folder") << "folder"
-                                        << "File access denied";
-    QTest::newRow("existing destination file") << "destination"
-                                               << "File access denied";
-    QTest::newRow("source file") << "source"
-                                 << "";
+    // clang-format off
+    QTest::newRow("destination folder") << "folder" << "File access denied";
+    QTest::newRow("existing destination file") << "destination" << "File access denied";
+    QTest::newRow("source file") << "source" << "";
+    // clang-format on
 }
 
 void TestFileOperations::copyProtection()

@@ -132,20 +132,16 @@ void TestIniFile::locatedInConfigFolder_data()
     QTest::addColumn<QString>("expected");
     const QByteArray someHome = "/home/someone";
     const QString fromDatabase = passwordHome() + "/.config/tunewren.ini";
-    QTest::newRow("XDG_CONFIG_HOME")
-        << QByteArray("/srv/conf") << someHome << "/srv/conf/tunewren.ini";
+    // clang-format off
+    QTest::newRow("XDG_CONFIG_HOME") << QByteArray("/srv/conf") << someHome << "/srv/conf/tunewren.ini";
     QTest::newRow("unset") << QByteArray() << someHome << "/home/someone/.config/tunewren.ini";
-    QTest::newRow("relative is ignored")
-        << QByteArray("conf") << someHome << "/home/someone/.config/tunewren.ini";
-    QTest::newRow("XDG_CONFIG_HOME before a missing HOME")
-        << QByteArray("/srv/conf") << QByteArray() << "/srv/conf/tunewren.ini";
+    QTest::newRow("relative is ignored") << QByteArray("conf") << someHome << "/home/someone/.config/tunewren.ini";
+    QTest::newRow("XDG_CONFIG_HOME before a missing HOME") << QByteArray("/srv/conf") << QByteArray() << "/srv/conf/tunewren.ini";
     QTest::newRow("HOME unset: password database") << QByteArray() << QByteArray() << fromDatabase;
-    QTest::newRow("HOME empty: password database")
-        << QByteArray() << QByteArray("") << fromDatabase;
-    QTest::newRow("HOME relative: password database")
-        << QByteArray() << QByteArray("me") << fromDatabase;
-    QTest::newRow("HOME with a trailing slash")
-        << QByteArray() << QByteArray("/home/someone/") << "/home/someone/.config/tunewren.ini";
+    QTest::newRow("HOME empty: password database") << QByteArray() << QByteArray("") << fromDatabase;
+    QTest::newRow("HOME relative: password database") << QByteArray() << QByteArray("me") << fromDatabase;
+    QTest::newRow("HOME with a trailing slash") << QByteArray() << QByteArray("/home/someone/") << "/home/someone/.config/tunewren.ini";
+    // clang-format on
 }
 
 void TestIniFile::locatedInConfigFolder()
@@ -206,6 +202,7 @@ void TestIniFile::loopFlag_data()
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<bool>("on");
     QTest::addColumn<qint32>("number"); // 99 stands for "not a number: the default"
+    // clang-format off
     QTest::newRow("1") << QByteArray("Loop=1") << true << 1;
     QTest::newRow("0") << QByteArray("Loop=0") << false << 0;
     QTest::newRow("-1") << QByteArray("Loop=-1") << true << -1;
@@ -219,8 +216,7 @@ void TestIniFile::loopFlag_data()
     QTest::newRow("1 followed by a letter") << QByteArray("Loop=1a") << false << 99;
     QTest::newRow("above 32-bit range") << QByteArray("Loop=2147483648") << false << 99;
     QTest::newRow("largest 32-bit") << QByteArray("Loop=2147483647") << true << 2147483647;
-    QTest::newRow("smallest 32-bit")
-        << QByteArray("Loop=-2147483648") << true << qint32(-2147483647 - 1);
+    QTest::newRow("smallest 32-bit") << QByteArray("Loop=-2147483648") << true << qint32(-2147483647 - 1);
     QTest::newRow("below 32-bit range") << QByteArray("Loop=-2147483649") << false << 99;
     QTest::newRow("hex beyond 32 bits") << QByteArray("Loop=$100000000") << false << 99;
     QTest::newRow("0x beyond 32 bits") << QByteArray("Loop=0x1FFFFFFFF") << false << 99;
@@ -238,6 +234,7 @@ void TestIniFile::loopFlag_data()
     QTest::newRow("empty") << QByteArray("Loop=") << false << 99;
     QTest::newRow("key missing") << QByteArray() << false << 99;
     QTest::newRow("other case") << QByteArray("LOOP=1") << true << 1;
+    // clang-format on
 }
 
 void TestIniFile::loopFlag()
@@ -258,49 +255,36 @@ void TestIniFile::readText_data()
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("expected");
     const QString fallback = QStringLiteral("<default>");
-    QTest::newRow("plain") << QByteArray("[Options]\nEditor=/usr/bin/audacity\n")
-                           << "/usr/bin/audacity";
+    // clang-format off
+    QTest::newRow("plain") << QByteArray("[Options]\nEditor=/usr/bin/audacity\n") << "/usr/bin/audacity";
     QTest::newRow("names in other case") << QByteArray("[OPTIONS]\neditor=/bin/ed\n") << "/bin/ed";
-    QTest::newRow("blanks around")
-        << QByteArray("  [ Options ]  \n  Editor =  /bin/ed  \n") << "/bin/ed";
-    QTest::newRow("inner blanks kept")
-        << QByteArray("[Options]\nEditor=/opt/my  editor/run\n") << "/opt/my  editor/run";
-    QTest::newRow("double quotes")
-        << QByteArray("[Options]\nEditor=\" /bin/ed \"\n") << " /bin/ed ";
+    QTest::newRow("blanks around") << QByteArray("  [ Options ]  \n  Editor =  /bin/ed  \n") << "/bin/ed";
+    QTest::newRow("inner blanks kept") << QByteArray("[Options]\nEditor=/opt/my  editor/run\n") << "/opt/my  editor/run";
+    QTest::newRow("double quotes") << QByteArray("[Options]\nEditor=\" /bin/ed \"\n") << " /bin/ed ";
     QTest::newRow("single quotes") << QByteArray("[Options]\nEditor='/bin/ed'\n") << "/bin/ed";
     QTest::newRow("unmatched quote") << QByteArray("[Options]\nEditor=\"/bin/ed\n") << "\"/bin/ed";
     QTest::newRow("CRLF") << QByteArray("[Options]\r\nEditor=/bin/ed\r\nLoop=1\r\n") << "/bin/ed";
     QTest::newRow("no final line break") << QByteArray("[Options]\nEditor=/bin/ed") << "/bin/ed";
-    QTest::newRow("byte order mark")
-        << QByteArray("\xEF\xBB\xBF[Options]\nEditor=/bin/ed\n") << "/bin/ed";
-    QTest::newRow("UTF-8") << QByteArray("[Options]\nEditor=/opt/\xc3\xa9\x64iteur\n")
-                           << "/opt/\u00e9diteur";
+    QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF[Options]\nEditor=/bin/ed\n") << "/bin/ed";
+    QTest::newRow("UTF-8") << QByteArray("[Options]\nEditor=/opt/\xc3\xa9\x64iteur\n") << "/opt/\u00e9diteur";
     QTest::newRow("equals in value") << QByteArray("[Options]\nEditor=/bin/a=b\n") << "/bin/a=b";
     QTest::newRow("empty value") << QByteArray("[Options]\nEditor=\n") << "";
-    QTest::newRow("first of two keys")
-        << QByteArray("[Options]\nEditor=/one\nEditor=/two\n") << "/one";
-    QTest::newRow("first of two sections")
-        << QByteArray("[Options]\nLoop=1\n[Options]\nEditor=/two\n") << fallback;
+    QTest::newRow("first of two keys") << QByteArray("[Options]\nEditor=/one\nEditor=/two\n") << "/one";
+    QTest::newRow("first of two sections") << QByteArray("[Options]\nLoop=1\n[Options]\nEditor=/two\n") << fallback;
     QTest::newRow("other section") << QByteArray("[Other]\nEditor=/bin/ed\n") << fallback;
-    QTest::newRow("key after next section")
-        << QByteArray("[Options]\n[Other]\nEditor=/bin/ed\n") << fallback;
+    QTest::newRow("key after next section") << QByteArray("[Options]\n[Other]\nEditor=/bin/ed\n") << fallback;
     QTest::newRow("no sections") << QByteArray("Editor=/bin/ed\n") << fallback;
-    QTest::newRow("commented out")
-        << QByteArray("[Options]\n;Editor=/bin/ed\n#Editor=/bin/vi\n") << fallback;
+    QTest::newRow("commented out") << QByteArray("[Options]\n;Editor=/bin/ed\n#Editor=/bin/vi\n") << fallback;
     QTest::newRow("section prefix") << QByteArray("[Options2]\nEditor=/bin/ed\n") << fallback;
     QTest::newRow("key prefix") << QByteArray("[Options]\nEditorX=/bin/ed\n") << fallback;
     QTest::newRow("line without equals") << QByteArray("[Options]\nEditor\n") << fallback;
     QTest::newRow("binary garbage") << rawBytes("\x00\xff\xfe[\x01=\x02\n\x80\x81") << fallback;
-    QTest::newRow("garbage around the key")
-        << rawBytes("\xff\xfe\n[Options]\nEditor=/bin/ed\n\x00\x01") << "/bin/ed";
+    QTest::newRow("garbage around the key") << rawBytes("\xff\xfe\n[Options]\nEditor=/bin/ed\n\x00\x01") << "/bin/ed";
     // A path in another encoding: the byte comes back as it is, not as U+FFFD.
-    QTest::newRow("invalid UTF-8 value, its bytes kept")
-        << QByteArray("[Options]\nEditor=a\xff") << NativeName::fromNative("a\xff");
-    QTest::newRow("1100 characters, whole") << "[Options]\nEditor=" + QByteArray(1100, 'e') + "\n"
-                                            << QString(1100, QLatin1Char('e'));
-    QTest::newRow("5000 characters, whole")
-        << "[Options]\nEditor=/" + QByteArray(4999, 'e') + "\nLoop=1\n"
-        << "/" + QString(4999, QLatin1Char('e'));
+    QTest::newRow("invalid UTF-8 value, its bytes kept") << QByteArray("[Options]\nEditor=a\xff") << NativeName::fromNative("a\xff");
+    QTest::newRow("1100 characters, whole") << "[Options]\nEditor=" + QByteArray(1100, 'e') + "\n" << QString(1100, QLatin1Char('e'));
+    QTest::newRow("5000 characters, whole") << "[Options]\nEditor=/" + QByteArray(4999, 'e') + "\nLoop=1\n" << "/" + QString(4999, QLatin1Char('e'));
+    // clang-format on
 }
 
 void TestIniFile::readText()
@@ -358,20 +342,15 @@ void TestIniFile::readProblem_data()
 {
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("problem");
-    QTest::newRow("readable") << "readable"
-                              << "";
-    QTest::newRow("no file") << "none"
-                             << "";
-    QTest::newRow("invalid bytes are no problem") << "garbage"
-                                                  << "";
-    QTest::newRow("a folder by that name") << "folder"
-                                           << "it is a folder";
-    QTest::newRow("a named pipe by that name") << "fifo"
-                                               << "it is not a regular file";
-    QTest::newRow("config folder is a file") << "config is file"
-                                             << "not a directory";
-    QTest::newRow("no permission") << "unreadable"
-                                   << "permission denied";
+    // clang-format off
+    QTest::newRow("readable") << "readable" << "";
+    QTest::newRow("no file") << "none" << "";
+    QTest::newRow("invalid bytes are no problem") << "garbage" << "";
+    QTest::newRow("a folder by that name") << "folder" << "it is a folder";
+    QTest::newRow("a named pipe by that name") << "fifo" << "it is not a regular file";
+    QTest::newRow("config folder is a file") << "config is file" << "not a directory";
+    QTest::newRow("no permission") << "unreadable" << "permission denied";
+    // clang-format on
 }
 
 void TestIniFile::readProblem()
@@ -409,35 +388,21 @@ void TestIniFile::writeKeepsTheRest_data()
     QTest::addColumn<QByteArray>("after");
     const QByteArray rich = "; settings\n\n[Sound]\nvolume = 7\n\n[Options]\nLoop=1\n"
                             "Editor = /old/editor   \nextra=x\n\n# last\n[Z]\nEditor=keep\n";
-    QTest::newRow("value replaced, all else kept")
-        << rich << "/new/editor"
-        << QByteArray("; settings\n\n[Sound]\nvolume = 7\n\n[Options]\nLoop=1\n"
-                      "Editor = /new/editor\nextra=x\n\n# last\n[Z]\nEditor=keep\n");
-    QTest::newRow("CRLF kept") << QByteArray("[Options]\r\nEditor=/old\r\nLoop=1\r\n") << "/new"
-                               << QByteArray("[Options]\r\nEditor=/new\r\nLoop=1\r\n");
-    QTest::newRow("key spelling kept") << QByteArray("[OPTIONS]\nEDITOR=/old\n") << "/new"
-                                       << QByteArray("[OPTIONS]\nEDITOR=/new\n");
-    QTest::newRow("key added after the section's last key")
-        << QByteArray("[Options]\nLoop=1\n\n; next\n[Other]\na=b\n") << "/new"
-        << QByteArray("[Options]\nLoop=1\nEditor=/new\n\n; next\n[Other]\na=b\n");
-    QTest::newRow("key added to an empty section at the end") << QByteArray(
-        "[Other]\na=b\n[Options]") << "/new" << QByteArray("[Other]\na=b\n[Options]\nEditor=/new");
-    QTest::newRow("key added with CRLF") << QByteArray("[Options]\r\nLoop=1\r\n") << "/new"
-                                         << QByteArray("[Options]\r\nLoop=1\r\nEditor=/new\r\n");
-    QTest::newRow("section appended") << QByteArray("[Other]\na=b\n") << "/new"
-                                      << QByteArray("[Other]\na=b\n\n[Options]\nEditor=/new\n");
-    QTest::newRow("section appended after missing line break") << QByteArray(
-        "[Other]\na=b") << "/new" << QByteArray("[Other]\na=b\n\n[Options]\nEditor=/new\n");
-    QTest::newRow("section appended after a blank line") << QByteArray(
-        "[Other]\na=b\n\n") << "/new" << QByteArray("[Other]\na=b\n\n[Options]\nEditor=/new\n");
+    // clang-format off
+    QTest::newRow("value replaced, all else kept") << rich << "/new/editor" << QByteArray("; settings\n\n[Sound]\nvolume = 7\n\n[Options]\nLoop=1\n" "Editor = /new/editor\nextra=x\n\n# last\n[Z]\nEditor=keep\n");
+    QTest::newRow("CRLF kept") << QByteArray("[Options]\r\nEditor=/old\r\nLoop=1\r\n") << "/new" << QByteArray("[Options]\r\nEditor=/new\r\nLoop=1\r\n");
+    QTest::newRow("key spelling kept") << QByteArray("[OPTIONS]\nEDITOR=/old\n") << "/new" << QByteArray("[OPTIONS]\nEDITOR=/new\n");
+    QTest::newRow("key added after the section's last key") << QByteArray("[Options]\nLoop=1\n\n; next\n[Other]\na=b\n") << "/new" << QByteArray("[Options]\nLoop=1\nEditor=/new\n\n; next\n[Other]\na=b\n");
+    QTest::newRow("key added to an empty section at the end") << QByteArray("[Other]\na=b\n[Options]") << "/new" << QByteArray("[Other]\na=b\n[Options]\nEditor=/new");
+    QTest::newRow("key added with CRLF") << QByteArray("[Options]\r\nLoop=1\r\n") << "/new" << QByteArray("[Options]\r\nLoop=1\r\nEditor=/new\r\n");
+    QTest::newRow("section appended") << QByteArray("[Other]\na=b\n") << "/new" << QByteArray("[Other]\na=b\n\n[Options]\nEditor=/new\n");
+    QTest::newRow("section appended after missing line break") << QByteArray("[Other]\na=b") << "/new" << QByteArray("[Other]\na=b\n\n[Options]\nEditor=/new\n");
+    QTest::newRow("section appended after a blank line") << QByteArray("[Other]\na=b\n\n") << "/new" << QByteArray("[Other]\na=b\n\n[Options]\nEditor=/new\n");
     QTest::newRow("new file") << QByteArray() << "/new" << QByteArray("[Options]\nEditor=/new\n");
-    QTest::newRow("empty value keeps the key")
-        << QByteArray("[Options]\nEditor=/old\n") << "" << QByteArray("[Options]\nEditor=\n");
-    QTest::newRow("blanks at the ends are quoted") << QByteArray(
-        "[Options]\nEditor=/old\n") << " /new " << QByteArray("[Options]\nEditor=\" /new \"\n");
-    QTest::newRow("garbage elsewhere kept")
-        << rawBytes("\xff\x00\x01\n[Options]\nEditor=/old\n\x80") << "/new"
-        << rawBytes("\xff\x00\x01\n[Options]\nEditor=/new\n\x80");
+    QTest::newRow("empty value keeps the key") << QByteArray("[Options]\nEditor=/old\n") << "" << QByteArray("[Options]\nEditor=\n");
+    QTest::newRow("blanks at the ends are quoted") << QByteArray("[Options]\nEditor=/old\n") << " /new " << QByteArray("[Options]\nEditor=\" /new \"\n");
+    QTest::newRow("garbage elsewhere kept") << rawBytes("\xff\x00\x01\n[Options]\nEditor=/old\n\x80") << "/new" << rawBytes("\xff\x00\x01\n[Options]\nEditor=/new\n\x80");
+    // clang-format on
 }
 
 void TestIniFile::writeKeepsTheRest()
@@ -553,12 +518,11 @@ void TestIniFile::failedWriteLeavesFile_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("disk full") << "file size limit"
-                               << "file too large";
-    QTest::newRow("settings name is a folder") << "folder"
-                                               << "it is a folder";
-    QTest::newRow("config folder is a file") << "config is file"
-                                             << "its folder cannot be created (not a directory)";
+    // clang-format off
+    QTest::newRow("disk full") << "file size limit" << "file too large";
+    QTest::newRow("settings name is a folder") << "folder" << "it is a folder";
+    QTest::newRow("config folder is a file") << "config is file" << "its folder cannot be created (not a directory)";
+    // clang-format on
 }
 
 void TestIniFile::failedWriteLeavesFile()

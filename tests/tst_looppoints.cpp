@@ -106,11 +106,12 @@ void TestLoopPoints::loopingPlaysTheHeadThenTheLoop_data()
     QTest::addColumn<quint32>("start");
     QTest::addColumn<quint32>("end");
     QTest::addColumn<quint32>("passes");
+    // clang-format off
     QTest::newRow("loop in the middle") << qint64(6000) << 2000u << 3999u << 6u;
     QTest::newRow("loop to the last frame") << qint64(6000) << 1000u << 5999u << 5u;
     QTest::newRow("loop from the first frame") << qint64(6000) << 0u << 2999u << 5u;
-    QTest::newRow("loop of a few frames, many passes a period")
-        << qint64(3000) << 700u << 703u << 600u;
+    QTest::newRow("loop of a few frames, many passes a period") << qint64(3000) << 700u << 703u << 600u;
+    // clang-format on
 }
 
 void TestLoopPoints::loopingPlaysTheHeadThenTheLoop()
@@ -178,14 +179,12 @@ void TestLoopPoints::cueFramesAreTheFilesMarks_data()
     QTest::addColumn<bool>("open");
     QTest::addColumn<std::vector<quint32>>("stored");
     QTest::addColumn<std::vector<qint64>>("marks");
-    QTest::newRow("marks out of order, one past the end")
-        << true << std::vector<quint32> { 4000, 100, 2500, 900000 }
-        << std::vector<qint64> { 100, 2500, 4000 };
-    QTest::newRow("a mark on the first frame")
-        << true << std::vector<quint32> { 0 } << std::vector<qint64> { 0 };
+    // clang-format off
+    QTest::newRow("marks out of order, one past the end") << true << std::vector<quint32> { 4000, 100, 2500, 900000 } << std::vector<qint64> { 100, 2500, 4000 };
+    QTest::newRow("a mark on the first frame") << true << std::vector<quint32> { 0 } << std::vector<qint64> { 0 };
     QTest::newRow("no marks") << true << std::vector<quint32> {} << std::vector<qint64> {};
-    QTest::newRow("nothing open") << false << std::vector<quint32> { 100 }
-                                  << std::vector<qint64> {};
+    QTest::newRow("nothing open") << false << std::vector<quint32> { 100 } << std::vector<qint64> {};
+    // clang-format on
 }
 
 void TestLoopPoints::cueFramesAreTheFilesMarks()

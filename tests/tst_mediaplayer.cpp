@@ -473,6 +473,7 @@ void TestMediaPlayer::badFiles_data()
     };
     const QByteArray text = QByteArray("This is a text file with a .wav name.\n").repeated(20);
 
+    // clang-format off
     QTest::newRow("not a WAV file") << "file" << text << "not a WAV file";
     QTest::newRow("zero bytes") << "file" << QByteArray() << "empty";
     QTest::newRow("header cut short") << "file" << wav.left(30) << "damaged";
@@ -481,11 +482,11 @@ void TestMediaPlayer::badFiles_data()
     QTest::newRow("header with unknown encoding") << "file" << patched16(20, 0x1234) << "damaged";
     QTest::newRow("AIFF file") << "aiff" << QByteArray() << "not a WAV file";
     QTest::newRow("missing file") << "missing" << QByteArray() << "does not exist";
-    QTest::newRow("missing folder on the way")
-        << "missing folder" << QByteArray() << "does not exist";
+    QTest::newRow("missing folder on the way") << "missing folder" << QByteArray() << "does not exist";
     QTest::newRow("folder") << "folder" << QByteArray() << "folder";
     QTest::newRow("named pipe") << "fifo" << QByteArray() << "not a regular file";
     QTest::newRow("link to /dev/zero") << "zero" << QByteArray() << "not a regular file";
+    // clang-format on
 }
 
 void TestMediaPlayer::badFiles()
@@ -549,15 +550,12 @@ void TestMediaPlayer::headerFaultsInUserWords_data()
         return bytes;
     };
     const QString rate0 = QStringLiteral("the header gives a sample rate of 0");
+    // clang-format off
     QTest::newRow("sample rate 0") << patched(wav, { { 24, 4, 0 } }) << rate0;
-    QTest::newRow("floating point of 16 bits")
-        << patched(wav, { { 20, 2, 3 } })
-        << "the header gives floating-point samples of 16 bits, where only 32 or 64 exist";
-    QTest::newRow("floating point of 8 bits")
-        << patched(wav, { { 20, 2, 3 }, { 34, 2, 8 }, { 32, 2, 2 } })
-        << "the header gives floating-point samples of 8 bits, where only 32 or 64 exist";
-    QTest::newRow("floating point with sample rate 0")
-        << patched(wav, { { 20, 2, 3 }, { 24, 4, 0 } }) << rate0;
+    QTest::newRow("floating point of 16 bits") << patched(wav, { { 20, 2, 3 } }) << "the header gives floating-point samples of 16 bits, where only 32 or 64 exist";
+    QTest::newRow("floating point of 8 bits") << patched(wav, { { 20, 2, 3 }, { 34, 2, 8 }, { 32, 2, 2 } }) << "the header gives floating-point samples of 8 bits, where only 32 or 64 exist";
+    QTest::newRow("floating point with sample rate 0") << patched(wav, { { 20, 2, 3 }, { 24, 4, 0 } }) << rate0;
+    // clang-format on
     // The format chunk behind another one of odd size, which is padded to an even one.
     QByteArray behind = patched(wav, { { 24, 4, 0 } });
     behind.insert(12, QByteArray("junk\x03\0\0\0abc\0", 12));
@@ -598,6 +596,7 @@ void TestMediaPlayer::variants_data()
     // Block codecs fill their last block, so their length may be up to a block longer.
     QTest::addColumn<int>("slackMs");
 
+    // clang-format off
     QTest::newRow("PCM 8-bit") << (SF_FORMAT_WAV | SF_FORMAT_PCM_U8) << 1 << 22050 << 2205 << 0;
     QTest::newRow("PCM 16-bit") << (SF_FORMAT_WAV | SF_FORMAT_PCM_16) << 2 << 44100 << 4410 << 0;
     QTest::newRow("PCM 24-bit") << (SF_FORMAT_WAV | SF_FORMAT_PCM_24) << 2 << 48000 << 4800 << 0;
@@ -609,10 +608,10 @@ void TestMediaPlayer::variants_data()
     QTest::newRow("IMA ADPCM") << (SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM) << 2 << 44100 << 4410 << 47;
     QTest::newRow("MS ADPCM") << (SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM) << 1 << 22050 << 2205 << 47;
     QTest::newRow("GSM 6.10") << (SF_FORMAT_WAV | SF_FORMAT_GSM610) << 1 << 8000 << 1000 << 40;
-    QTest::newRow("WAVE_FORMAT_EXTENSIBLE 5.1")
-        << (SF_FORMAT_WAVEX | SF_FORMAT_PCM_16) << 6 << 48000 << 4800 << 0;
+    QTest::newRow("WAVE_FORMAT_EXTENSIBLE 5.1") << (SF_FORMAT_WAVEX | SF_FORMAT_PCM_16) << 6 << 48000 << 4800 << 0;
     QTest::newRow("RF64") << (SF_FORMAT_RF64 | SF_FORMAT_PCM_16) << 2 << 44100 << 4410 << 0;
     QTest::newRow("W64 float") << (SF_FORMAT_W64 | SF_FORMAT_FLOAT) << 2 << 44100 << 4410 << 0;
+    // clang-format on
 }
 
 void TestMediaPlayer::variants()

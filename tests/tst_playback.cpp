@@ -141,9 +141,10 @@ void TestPlayback::optionsCommandKeepsThePlayerInStep_data()
 {
     QTest::addColumn<QByteArray>("settings");
     QTest::addColumn<bool>("loops");
-    QTest::newRow("Loop=1 turns a single play into a loop")
-        << QByteArray("[Options]\nLoop=1\n") << true;
+    // clang-format off
+    QTest::newRow("Loop=1 turns a single play into a loop") << QByteArray("[Options]\nLoop=1\n") << true;
     QTest::newRow("no Loop key ends a loop after its pass") << QByteArray("[Options]\n") << false;
+    // clang-format on
 }
 
 void TestPlayback::optionsCommandKeepsThePlayerInStep()

@@ -50,6 +50,7 @@ void TestRegularFile::onlyRegularFilesOpen_data()
     const int follow = RegularFile::FollowLinks;
     const int refuse = RegularFile::RefuseLinks;
     const int notRegular = RegularFile::kNotRegular;
+    // clang-format off
     QTest::newRow("regular file") << "file" << follow << 0 << int(S_IFREG);
     QTest::newRow("link to a regular file, followed") << "link" << follow << 0 << int(S_IFREG);
     QTest::newRow("link to a regular file, refused") << "link" << refuse << ELOOP << 0;
@@ -57,9 +58,9 @@ void TestRegularFile::onlyRegularFilesOpen_data()
     QTest::newRow("named pipe with no writer") << "fifo" << follow << notRegular << int(S_IFIFO);
     QTest::newRow("folder") << "folder" << follow << notRegular << int(S_IFDIR);
     QTest::newRow("character device") << "/dev/null" << follow << notRegular << int(S_IFCHR);
-    QTest::newRow("link to a character device")
-        << "link to /dev/zero" << follow << notRegular << int(S_IFCHR);
+    QTest::newRow("link to a character device") << "link to /dev/zero" << follow << notRegular << int(S_IFCHR);
     QTest::newRow("missing file") << "missing" << follow << ENOENT << 0;
+    // clang-format on
 }
 
 void TestRegularFile::onlyRegularFilesOpen()

@@ -130,22 +130,14 @@ void TestTrash::homeTrash_data()
     const QByteArray e = "\xc3\xa9"; // é
     const QByteArray longestUtf8 = e.repeated(125) + "x.wav";
     // clang-format off
-    QTest::newRow("plain")      << QByteArray("a.wav")         << QByteArray("a.wav")
-                                << QByteArray("a.wav");
-    QTest::newRow("spaces")     << QByteArray("two words.wav") << QByteArray("two words.wav")
-                                << QByteArray("two%20words.wav");
-    QTest::newRow("percent")    << QByteArray("100%.wav")      << QByteArray("100%.wav")
-                                << QByteArray("100%25.wav");
-    QTest::newRow("not UTF-8")  << QByteArray("\xff\xfe.wav")  << QByteArray("\xff\xfe.wav")
-                                << QByteArray("%FF%FE.wav");
-    QTest::newRow("UTF-8")      << "caf" + e + ".wav"          << "caf" + e + ".wav"
-                                << QByteArray("caf%C3%A9.wav");
+    QTest::newRow("plain")      << QByteArray("a.wav")         << QByteArray("a.wav")         << QByteArray("a.wav");
+    QTest::newRow("spaces")     << QByteArray("two words.wav") << QByteArray("two words.wav") << QByteArray("two%20words.wav");
+    QTest::newRow("percent")    << QByteArray("100%.wav")      << QByteArray("100%.wav")      << QByteArray("100%25.wav");
+    QTest::newRow("not UTF-8")  << QByteArray("\xff\xfe.wav")  << QByteArray("\xff\xfe.wav")  << QByteArray("%FF%FE.wav");
+    QTest::newRow("UTF-8")      << "caf" + e + ".wav"          << "caf" + e + ".wav"          << QByteArray("caf%C3%A9.wav");
     // The record's name ("<name>.trashinfo") must fit in 255 bytes too.
-    QTest::newRow("255 bytes")  << longest << QByteArray(241, 'x') + ".wav"
-                                << longest;
-    QTest::newRow("255 bytes, cut before a character")
-                                << longestUtf8 << e.repeated(120) + ".wav"
-                                << QByteArray("%C3%A9").repeated(125) + "x.wav";
+    QTest::newRow("255 bytes")  << longest << QByteArray(241, 'x') + ".wav" << longest;
+    QTest::newRow("255 bytes, cut before a character") << longestUtf8 << e.repeated(120) + ".wav" << QByteArray("%C3%A9").repeated(125) + "x.wav";
     // clang-format on
 }
 
@@ -192,18 +184,11 @@ void TestTrash::takenName_data()
     const QByteArray longestInTrash = QByteArray(241, 'x') + ".wav";
     using Names = QList<QByteArray>;
     // clang-format off
-    QTest::newRow("record of that name")
-        << QByteArray("a.wav") << Names { "a.wav" } << Names {} << QByteArray("a.2.wav");
-    QTest::newRow("file without a record")
-        << QByteArray("a.wav") << Names {} << Names { "a.wav" } << QByteArray("a.2.wav");
-    QTest::newRow("two names taken")
-        << QByteArray("a.wav") << Names { "a.wav" } << Names { "a.2.wav" }
-        << QByteArray("a.3.wav");
-    QTest::newRow("no extension")
-        << QByteArray("README") << Names { "README" } << Names {} << QByteArray("README.2");
-    QTest::newRow("255 bytes, taken")
-        << longest << Names { longestInTrash } << Names {}
-        << QByteArray(239, 'x') + ".2.wav";
+    QTest::newRow("record of that name") << QByteArray("a.wav") << Names { "a.wav" } << Names {} << QByteArray("a.2.wav");
+    QTest::newRow("file without a record") << QByteArray("a.wav") << Names {} << Names { "a.wav" } << QByteArray("a.2.wav");
+    QTest::newRow("two names taken") << QByteArray("a.wav") << Names { "a.wav" } << Names { "a.2.wav" } << QByteArray("a.3.wav");
+    QTest::newRow("no extension") << QByteArray("README") << Names { "README" } << Names {} << QByteArray("README.2");
+    QTest::newRow("255 bytes, taken") << longest << Names { longestInTrash } << Names {} << QByteArray(239, 'x') + ".2.wav";
     // clang-format on
 }
 

@@ -164,14 +164,16 @@ void TestWavChunks::readsTheChunkList_data()
     Writer floatExtensible;
     floatExtensible.chunk("fmt ", Writer::extensibleFmtBody(true, 2, 48000, 32))
         .chunk("data", silence(8 * 10));
-    QTest::newRow("extensible float")
-        << floatExtensible << -1 << "WAV-extensible 32float 2ch 48000Hz 10f";
+    // clang-format off
+    QTest::newRow("extensible float") << floatExtensible << -1 << "WAV-extensible 32float 2ch 48000Hz 10f";
+    // clang-format on
 
     Writer pcmExtensible;
     pcmExtensible.chunk("fmt ", Writer::extensibleFmtBody(false, 6, 96000, 24))
         .chunk("data", silence(18 * 7));
-    QTest::newRow("extensible 24-bit, 6 channels")
-        << pcmExtensible << -1 << "WAV-extensible 24int 6ch 96000Hz 7f";
+    // clang-format off
+    QTest::newRow("extensible 24-bit, 6 channels") << pcmExtensible << -1 << "WAV-extensible 24int 6ch 96000Hz 7f";
+    // clang-format on
 
     Writer rf64(Writer::Container::Rf64);
     rf64.chunk("fmt ", Writer::fmtBody(3, 1, 48000, 32)).chunk("data", silence(4 * 25));
@@ -184,9 +186,9 @@ void TestWavChunks::readsTheChunkList_data()
     rf64Big.chunk("fmt ", Writer::fmtBody(1, 2, 48000, 24))
         .sparseData(bigData)
         .chunk("cue ", Writer::cueBody({ 700000000 }));
-    QTest::newRow("RF64 past 4 GiB, cue after the sound")
-        << rf64Big << -1
-        << QStringLiteral("RF64 24int 2ch 48000Hz %1f cues[700000000]").arg(bigData / 6);
+    // clang-format off
+    QTest::newRow("RF64 past 4 GiB, cue after the sound") << rf64Big << -1 << QStringLiteral("RF64 24int 2ch 48000Hz %1f cues[700000000]").arg(bigData / 6);
+    // clang-format on
 
     Writer w64(Writer::Container::W64);
     // 3 frames of 16-bit mono: the data's 6 bytes are padded to 8 before the cue.
@@ -194,42 +196,42 @@ void TestWavChunks::readsTheChunkList_data()
         .chunk("bext", Writer::bextBody("Take 3", "Field rig", "2023-04-05", "17:30:00"))
         .chunk("data", silence(6))
         .chunk("cue ", Writer::cueBody({ 2 }));
-    QTest::newRow("Wave64 with bext, cue after 8-byte padding")
-        << w64 << -1
-        << "W64 16int 1ch 22050Hz 3f bext[Take 3|Field rig|2023-04-05|17:30:00] cues[2]";
+    // clang-format off
+    QTest::newRow("Wave64 with bext, cue after 8-byte padding") << w64 << -1 << "W64 16int 1ch 22050Hz 3f bext[Take 3|Field rig|2023-04-05|17:30:00] cues[2]";
+    // clang-format on
 
     Writer w64Big(Writer::Container::W64);
     w64Big.chunk("fmt ", Writer::fmtBody(1, 1, 44100, 8)).sparseData(5000000001LL);
-    QTest::newRow("Wave64 past 4 GiB, odd size")
-        << w64Big << -1 << "W64 8int 1ch 44100Hz 5000000001f";
+    // clang-format off
+    QTest::newRow("Wave64 past 4 GiB, odd size") << w64Big << -1 << "W64 8int 1ch 44100Hz 5000000001f";
+    // clang-format on
 
     Writer bext;
     bext.chunk("fmt ", Writer::fmtBody(1, 2, 44100, 16))
         .chunk(
             "bext", Writer::bextBody("Rain on tin roof   ", "Recorder", "2021-11-02", "08:15:59"))
         .chunk("data", silence(40));
-    QTest::newRow("broadcast WAV, trailing spaces dropped")
-        << bext << -1
-        << "WAV 16int 2ch 44100Hz 10f bext[Rain on tin roof|Recorder|2021-11-02|08:15:59]";
+    // clang-format off
+    QTest::newRow("broadcast WAV, trailing spaces dropped") << bext << -1 << "WAV 16int 2ch 44100Hz 10f bext[Rain on tin roof|Recorder|2021-11-02|08:15:59]";
+    // clang-format on
 
     Writer loops;
     loops.chunk("fmt ", Writer::fmtBody(1, 1, 44100, 16))
         .chunk("data", silence(200))
         .chunk("smpl", Writer::smplBody({ { 2, 10, 20 }, { 0, 30, 99 }, { 1, 5, 6 } }))
         .chunk("cue ", Writer::cueBody({ 50, 7, 50, 3 }));
-    QTest::newRow("loops and cues after the sound")
-        << loops << -1
-        << "WAV 16int 1ch 44100Hz 100f loops[back 10-20, fwd 30-99, alt 5-6] cues[3,7,50] "
-           "play 30-99";
+    // clang-format off
+    QTest::newRow("loops and cues after the sound") << loops << -1 << "WAV 16int 1ch 44100Hz 100f loops[back 10-20, fwd 30-99, alt 5-6] cues[3,7,50] " "play 30-99";
+    // clang-format on
 
     // A forward loop that ends one past the sound is no loop to play; the next one is.
     Writer pastEnd;
     pastEnd.chunk("fmt ", Writer::fmtBody(1, 1, 44100, 16))
         .chunk("data", silence(200))
         .chunk("smpl", Writer::smplBody({ { 0, 0, 100 }, { 0, 40, 30 }, { 0, 1, 2 } }));
-    QTest::newRow("forward loop past the end skipped")
-        << pastEnd << -1
-        << "WAV 16int 1ch 44100Hz 100f loops[fwd 0-100, fwd 40-30, fwd 1-2] play 1-2";
+    // clang-format off
+    QTest::newRow("forward loop past the end skipped") << pastEnd << -1 << "WAV 16int 1ch 44100Hz 100f loops[fwd 0-100, fwd 40-30, fwd 1-2] play 1-2";
+    // clang-format on
 
     Writer odd;
     odd.chunk("fmt ", Writer::fmtBody(1, 1, 8000, 8))
@@ -248,16 +250,18 @@ void TestWavChunks::readsTheChunkList_data()
     cueLies.chunk("fmt ", Writer::fmtBody(1, 1, 44100, 16))
         .chunk("data", silence(20))
         .chunk("cue ", Writer::cueBody({ 1, 2 }).replace(0, 4, QByteArray("\x40\x42\x0f\x00", 4)));
-    QTest::newRow("cue count larger than its chunk")
-        << cueLies << -1 << "WAV 16int 1ch 44100Hz 10f cues[1,2]";
+    // clang-format off
+    QTest::newRow("cue count larger than its chunk") << cueLies << -1 << "WAV 16int 1ch 44100Hz 10f cues[1,2]";
+    // clang-format on
 
     // Cut in the middle of the smpl chunk's second loop: the first is kept.
     Writer cut;
     cut.chunk("fmt ", Writer::fmtBody(1, 1, 44100, 16))
         .chunk("data", silence(20))
         .chunk("smpl", Writer::smplBody({ { 0, 1, 5 }, { 0, 2, 6 } }));
-    QTest::newRow("cut inside the loops") << cut << int(cut.bytes().size() - 10)
-                                          << "WAV 16int 1ch 44100Hz 10f loops[fwd 1-5] play 1-5";
+    // clang-format off
+    QTest::newRow("cut inside the loops") << cut << int(cut.bytes().size() - 10) << "WAV 16int 1ch 44100Hz 10f loops[fwd 1-5] play 1-5";
+    // clang-format on
 
     QTest::newRow("cut inside the format") << pcm16(10) << 30 << "none";
     QTest::newRow("cut before any chunk") << pcm16(10) << 11 << "none";
@@ -271,14 +275,16 @@ void TestWavChunks::readsTheChunkList_data()
     circle.chunk("fmt ", Writer::fmtBody(1, 1, 44100, 16))
         .chunk("LIST", silence(4), 0xFFFFFFFE)
         .chunk("cue ", Writer::cueBody({ 1 }));
-    QTest::newRow("chunk size past the end ends the walk")
-        << circle << -1 << "WAV 16int 1ch 44100Hz 0f";
+    // clang-format off
+    QTest::newRow("chunk size past the end ends the walk") << circle << -1 << "WAV 16int 1ch 44100Hz 0f";
+    // clang-format on
 
     Writer w64Zero(Writer::Container::W64);
     w64Zero.chunk("fmt ", Writer::fmtBody(1, 1, 44100, 16))
         .chunk("junk", silence(8), quint64(0) - 24);
-    QTest::newRow("Wave64 chunk of size 0 ends the walk")
-        << w64Zero << -1 << "W64 16int 1ch 44100Hz 0f";
+    // clang-format off
+    QTest::newRow("Wave64 chunk of size 0 ends the walk") << w64Zero << -1 << "W64 16int 1ch 44100Hz 0f";
+    // clang-format on
 }
 
 void TestWavChunks::readsTheChunkList()
