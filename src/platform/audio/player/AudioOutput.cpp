@@ -11,7 +11,7 @@
 #include <QString>
 
 #include <algorithm>
-#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -122,7 +122,7 @@ void AudioOutput::attach(const std::shared_ptr<AudioSource> &source)
 {
     m_decoder.add(source);
     DeviceLock lock(*this);
-    m_active.push_back(source.get());
+    m_mixer.add(source.get());
 }
 
 void AudioOutput::detach(const std::shared_ptr<AudioSource> &source)
@@ -130,7 +130,7 @@ void AudioOutput::detach(const std::shared_ptr<AudioSource> &source)
     const bool reading = source->close();
     {
         DeviceLock lock(*this);
-        m_active.erase(std::remove(m_active.begin(), m_active.end(), source.get()), m_active.end());
+        m_mixer.remove(source.get());
     }
     m_decoder.leave(source, reading);
 }
@@ -218,8 +218,7 @@ bool AudioOutput::anyPlaying()
     // A play starts only under the device lock, which takes m_deviceMutex: none can
     // start while the keeper looks.
     lockCallback();
-    const bool playing = std::any_of(m_active.begin(), m_active.end(),
-        [](const AudioSource *source) { return source->isPlaying(); });
+    const bool playing = m_mixer.anyPlaying();
     unlockCallback();
     return playing;
 }
@@ -273,8 +272,7 @@ void AudioOutput::openDevice()
     // the callback reads to SDL's thread, whichever of ours opened the device.
     std::vector<float> scratch(std::size_t(obtained.samples) * obtained.channels, 0.0f);
     lockCallback();
-    m_callbackChannels = std::size_t(obtained.channels);
-    m_scratch.swap(scratch);
+    m_mixer.setFormat(std::size_t(obtained.channels), scratch);
     m_ramp.setLength(std::size_t(obtained.freq) * std::size_t(kLevelRamp.count()) / 1000);
     unlockCallback();
     // It runs from now on, silent while nothing plays.
@@ -288,44 +286,16 @@ void SDLCALL AudioOutput::callback(void *userdata, Uint8 *stream, int length)
 {
     auto *output = static_cast<AudioOutput *>(userdata);
     output->calledBySdl();
-    const std::size_t frameBytes = output->m_callbackChannels * sizeof(float);
+    const std::size_t frameBytes = output->m_mixer.channels() * sizeof(float);
     output->mix(reinterpret_cast<float *>(stream), std::size_t(length) / frameBytes);
 }
 
 void AudioOutput::mix(float *out, std::size_t frames)
 {
-    // Copies and adds only, into memory that exists already: no allocation, no lock
-    // (SDL holds the device lock around this call), no file access.
-    const std::size_t channels = m_callbackChannels;
     AudioSource::Wants wants;
-    bool written = false;
-    for (AudioSource *source : m_active) {
-        source->calledBySdl();
-        if (!written) {
-            const std::size_t got = source->render(out, frames, &wants);
-            if (got == 0)
-                continue;
-            std::memset(out + got * channels, 0, (frames - got) * channels * sizeof(float));
-            written = true;
-            continue;
-        }
-        // A second source at the same time (two players): mix through the scratch buffer.
-        const std::size_t chunk = std::max<std::size_t>(1, m_scratch.size() / channels);
-        for (std::size_t at = 0; at < frames;) {
-            const std::size_t want = std::min(chunk, frames - at);
-            const std::size_t got = source->render(m_scratch.data(), want, &wants);
-            float *target = out + at * channels;
-            for (std::size_t i = 0; i < got * channels; ++i)
-                target[i] += m_scratch[i];
-            if (got < want)
-                break;
-            at += got;
-        }
-    }
-    m_ramp.apply(out, frames, channels, m_gain.load(std::memory_order_relaxed), written);
-    if (!written)
-        std::memset(out, 0, frames * channels * sizeof(float));
-    else
+    const bool sounded = m_mixer.mix(out, frames, &wants);
+    m_ramp.apply(out, frames, m_mixer.channels(), m_gain.load(std::memory_order_relaxed), sounded);
+    if (sounded)
         m_lastSound.store(
             std::chrono::steady_clock::now().time_since_epoch().count(), std::memory_order_relaxed);
     if (wants.decoding)

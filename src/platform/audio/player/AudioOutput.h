@@ -6,6 +6,7 @@
 #include "platform/audio/player/DeviceAccess.h"
 #include "platform/audio/player/EndedPlaysNotice.h"
 #include "platform/audio/player/GainRamp.h"
+#include "platform/audio/player/SourceMixer.h"
 #include "platform/threads/Mutex.h"
 #include "platform/threads/ThreadSafety.h"
 
@@ -16,9 +17,6 @@
 #include <condition_variable>
 #include <memory>
 #include <thread>
-#include <vector>
-
-class AudioSource;
 
 /// The process-wide sound output: one SDL device, the audio callback that mixes the
 /// playing sources into it, the decoder thread (DecoderThread) that keeps their rings
@@ -123,11 +121,8 @@ private:
     EndedPlaysNotice m_ended;
 
     // The callback's view: written with the whole device lock held, read by the callback
-    // under SDL's half of it. m_callbackChannels and m_scratch follow each opened device
-    // before it starts.
-    std::vector<AudioSource *> m_active GUARDED_BY(this);
-    std::size_t m_callbackChannels GUARDED_BY(this) = 0;
-    std::vector<float> m_scratch GUARDED_BY(this);
+    // under SDL's half of it. The mixer follows each opened device before it starts.
+    SourceMixer m_mixer GUARDED_BY(this);
     // The gain the callback is at and its ramp, whose length follows the device's rate.
     GainRamp m_ramp GUARDED_BY(this);
     // The gain asked for; the callback follows it.

@@ -36,43 +36,30 @@ AudioSource::~AudioSource() = default;
 void AudioSource::prime()
 {
     MutexLocker lock(m_mutex);
-    waitForTurn(lock); // free: nobody else has the source yet
+    m_decoding.waitDown(lock); // down: nobody else has the source yet
     if (m_closed)
         return;
     // Read as the decoder reads, without the mutex.
-    m_decoding = true;
+    m_decoding.raise();
     lock.unlock();
     {
         HeldTurn turn(m_decoder);
         m_decoder.prime();
     }
     lock.lock();
-    m_decoding = false;
-    m_turnFree.notify_all();
+    m_decoding.lower();
 }
 
 // --- User-interface thread
-
-void AudioSource::waitForTurn(MutexLocker &lock)
-{
-    m_turnFree.wait(lock, [this]() NO_THREAD_SAFETY_ANALYSIS { return !m_decoding; });
-}
-
-bool AudioSource::waitForTurnAWhile(MutexLocker &lock)
-{
-    // Only for a play of this very file, which the decoder is reading: on a working disk
-    // that is one block. A read that takes longer may never return.
-    return m_turnFree.wait_for(
-        lock, kTurnWait, [this]() NO_THREAD_SAFETY_ANALYSIS { return !m_decoding; });
-}
 
 void AudioSource::play()
 {
     MutexLocker lock(m_mutex);
     SourceNotices::Due due = takeDue();
     bool started = false;
-    // While the decoder's read of this file hangs, it would hang this play too.
-    if (!m_closed && waitForTurnAWhile(lock)) {
+    // Only while the decoder reads this very file, one block on a working disk; a read that
+    // takes longer may never return, and would hang this play too.
+    if (!m_closed && m_decoding.waitDown(lock, kTurnWait)) {
         HeldTurn turn(m_decoder);
         if (isPlaying())
             ++due.ends; // the play under way goes on on behalf of this one, which it replaces
@@ -120,7 +107,7 @@ bool AudioSource::seek(sf_count_t frame)
     SourceNotices::Due due = takeDue();
     bool tried = false;
     bool moved = false;
-    if (!m_closed && frames() > 0 && isPlaying() && waitForTurnAWhile(lock)) {
+    if (!m_closed && frames() > 0 && isPlaying() && m_decoding.waitDown(lock, kTurnWait)) {
         HeldTurn turn(m_decoder);
         tried = true;
         moved = moveTo(std::clamp<sf_count_t>(frame, 0, frames() - 1), &due);
@@ -195,7 +182,7 @@ bool AudioSource::close()
     // The file is not closed here: closing a descriptor can block on a stuck file system
     // too. The decoder closes it.
     m_decoder.abandon();
-    const bool reading = m_decoding;
+    const bool reading = m_decoding.raised();
     lock.unlock();
     due.send(Delivery::Queued);
     return reading;
@@ -222,7 +209,7 @@ void AudioSource::service()
     // Closed after the lock is let go, on this thread.
     std::unique_ptr<WavStream> finished;
     MutexLocker lock(m_mutex);
-    if (m_decoding)
+    if (m_decoding.raised())
         return; // another decoder thread reads it (one that was stuck, say)
     {
         HeldTurn turn(m_decoder);
@@ -230,7 +217,7 @@ void AudioSource::service()
         if (finished || !m_decoder.hasFile() || !isPlaying())
             return;
     }
-    m_decoding = true;
+    m_decoding.raise();
     lock.unlock();
     {
         // The decoding flag, set above under the lock, gives this thread the turn.
@@ -238,8 +225,7 @@ void AudioSource::service()
         m_decoder.topUp(m_progress.stateForDecoder());
     }
     lock.lock();
-    m_decoding = false;
-    m_turnFree.notify_all();
+    m_decoding.lower();
     HeldTurn turn(m_decoder);
     finished = finishedFile();
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/audio/player/DecodingFlag.h"
 #include "platform/audio/player/FileMarks.h"
 #include "platform/audio/player/PlayProgress.h"
 #include "platform/audio/player/SeekFade.h"
@@ -15,12 +16,10 @@
 #include <sndfile.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <memory>
 #include <vector>
 
 class DeviceAccess;
-class MutexLocker;
 class WavStream;
 
 /// One open WAV file on the output device: its play, and the decoder part (SourceDecoder)
@@ -119,8 +118,6 @@ public:
     void calledBySdl() const ASSERT_CAPABILITY(m_device) { }
 
 private:
-    bool waitForTurnAWhile(MutexLocker &lock) REQUIRES(m_mutex);
-    void waitForTurn(MutexLocker &lock) REQUIRES(m_mutex);
     bool startPlay() REQUIRES(m_mutex, m_decoder) EXCLUDES(m_device);
     bool moveTo(sf_count_t frame, SourceNotices::Due *due) REQUIRES(m_mutex, m_decoder)
         EXCLUDES(m_device);
@@ -134,9 +131,7 @@ private:
     // --- Shared by the user-interface thread and the decoder threads.
     Mutex m_mutex;
     // Held by a decoder thread while it reads this file without m_mutex.
-    bool m_decoding GUARDED_BY(m_mutex) = false;
-    // The turn is free again (m_decoding went false).
-    std::condition_variable_any m_turnFree;
+    DecodingFlag m_decoding GUARDED_BY(m_mutex);
     bool m_closed GUARDED_BY(m_mutex) = false;
     SourceNotices m_notices GUARDED_BY(m_mutex);
 
