@@ -21,10 +21,10 @@
 
 namespace {
 
-const QByteArray Sound = QByteArrayLiteral("RIFF sound bytes");
-const QByteArray Latin1Cafe = QByteArrayLiteral("caf\xe9");
+const QByteArray kSound = QByteArrayLiteral("RIFF sound bytes");
+const QByteArray kLatin1Cafe = QByteArrayLiteral("caf\xe9");
 /// What a lossy decoding made of that name, as the system spells it.
-const QByteArray ReplacedCafe = QByteArrayLiteral("caf\xef\xbf\xbd");
+const QByteArray kReplacedCafe = QByteArrayLiteral("caf\xef\xbf\xbd");
 
 bool exists(const QByteArray &path)
 {
@@ -97,11 +97,11 @@ void TestHomeFolder::homeKeepsItsBytes_data()
     QTest::addColumn<QByteArray>("name"); // in the scratch folder; HOME names it
     QTest::addColumn<QByteArray>("spelt"); // how HOME spells it after the scratch folder
     // clang-format off
-    QTest::newRow("Latin-1")                    << Latin1Cafe                << Latin1Cafe;
+    QTest::newRow("Latin-1")                    << kLatin1Cafe                << kLatin1Cafe;
     QTest::newRow("UTF-8")                      << QByteArray("caf\xc3\xa9") << QByteArray("caf\xc3\xa9");
-    QTest::newRow("Latin-1, trailing slash")    << Latin1Cafe                << Latin1Cafe + '/';
-    QTest::newRow("Latin-1, doubled slash")     << Latin1Cafe                << '/' + Latin1Cafe;
-    QTest::newRow("Latin-1 folder on the way")  << Latin1Cafe + "/home"     << Latin1Cafe + "/home";
+    QTest::newRow("Latin-1, trailing slash")    << kLatin1Cafe                << kLatin1Cafe + '/';
+    QTest::newRow("Latin-1, doubled slash")     << kLatin1Cafe                << '/' + kLatin1Cafe;
+    QTest::newRow("Latin-1 folder on the way")  << kLatin1Cafe + "/home"     << kLatin1Cafe + "/home";
     // clang-format on
 }
 
@@ -111,8 +111,8 @@ void TestHomeFolder::homeKeepsItsBytes()
 {
     QFETCH(QByteArray, name);
     QFETCH(QByteArray, spelt);
-    QVERIFY(makeFolder(Latin1Cafe));
-    if (name != Latin1Cafe)
+    QVERIFY(makeFolder(kLatin1Cafe));
+    if (name != kLatin1Cafe)
         QVERIFY(makeFolder(name));
     qputenv("HOME", scratch() + '/' + spelt);
 
@@ -127,8 +127,8 @@ void TestHomeFolder::trashLandsInTheFolder_data()
     QTest::addColumn<QByteArray>("variable");
     QTest::addColumn<QByteArray>("trash"); // below the scratch folder
     // clang-format off
-    QTest::newRow("HOME")          << QByteArray("HOME")          << Latin1Cafe + "/.local/share/Trash";
-    QTest::newRow("XDG_DATA_HOME") << QByteArray("XDG_DATA_HOME") << Latin1Cafe + "/Trash";
+    QTest::newRow("HOME")          << QByteArray("HOME")          << kLatin1Cafe + "/.local/share/Trash";
+    QTest::newRow("XDG_DATA_HOME") << QByteArray("XDG_DATA_HOME") << kLatin1Cafe + "/Trash";
     // clang-format on
 }
 
@@ -136,13 +136,13 @@ void TestHomeFolder::trashLandsInTheFolder()
 {
     QFETCH(QByteArray, variable);
     QFETCH(QByteArray, trash);
-    QVERIFY(makeFolder(Latin1Cafe));
-    QVERIFY(makeFolder(ReplacedCafe)); // where the lossy name led: it must stay empty
+    QVERIFY(makeFolder(kLatin1Cafe));
+    QVERIFY(makeFolder(kReplacedCafe)); // where the lossy name led: it must stay empty
     if (variable == "HOME")
         setVariable("XDG_DATA_HOME", QByteArray());
-    setVariable(variable.constData(), scratch(Latin1Cafe));
+    setVariable(variable.constData(), scratch(kLatin1Cafe));
     const QByteArray file = scratch("a.wav");
-    QVERIFY(NativeFiles::write(file, Sound));
+    QVERIFY(NativeFiles::write(file, kSound));
     const QString path = NativeName::fromNative(file);
 
     TrashedFile trashed;
@@ -151,11 +151,11 @@ void TestHomeFolder::trashLandsInTheFolder()
     // On the scratch folder's own file system, so the home Trash takes it, not a volume's.
     QCOMPARE(trashed.trashFolder, scratch(trash));
     QVERIFY(!exists(file));
-    QCOMPARE(NativeFiles::read(scratch(trash) + "/files/a.wav"), Sound);
+    QCOMPARE(NativeFiles::read(scratch(trash) + "/files/a.wav"), kSound);
     QVERIFY(exists(scratch(trash) + "/info/a.wav.trashinfo"));
-    QVERIFY(NativeFiles::entries(scratch(ReplacedCafe)).isEmpty());
+    QVERIFY(NativeFiles::entries(scratch(kReplacedCafe)).isEmpty());
     QCOMPARE(Trash::putBack(trashed), Trash::PutBackDone);
-    QCOMPARE(NativeFiles::read(file), Sound);
+    QCOMPARE(NativeFiles::read(file), kSound);
 }
 
 void TestHomeFolder::settingsLandInTheFolder_data()
@@ -165,9 +165,9 @@ void TestHomeFolder::settingsLandInTheFolder_data()
     QTest::addColumn<bool>("made"); // whether that folder exists beforehand
     QTest::addColumn<QByteArray>("settings"); // where the file lands, below the scratch folder
     // clang-format off
-    QTest::newRow("HOME")                     << QByteArray("HOME")            << Latin1Cafe           << true  << Latin1Cafe + "/.config/tunewren.ini";
-    QTest::newRow("XDG_CONFIG_HOME")          << QByteArray("XDG_CONFIG_HOME") << Latin1Cafe           << true  << Latin1Cafe + "/tunewren.ini";
-    QTest::newRow("XDG_CONFIG_HOME, missing") << QByteArray("XDG_CONFIG_HOME") << Latin1Cafe + "/conf" << false << Latin1Cafe + "/conf/tunewren.ini";
+    QTest::newRow("HOME")                     << QByteArray("HOME")            << kLatin1Cafe           << true  << kLatin1Cafe + "/.config/tunewren.ini";
+    QTest::newRow("XDG_CONFIG_HOME")          << QByteArray("XDG_CONFIG_HOME") << kLatin1Cafe           << true  << kLatin1Cafe + "/tunewren.ini";
+    QTest::newRow("XDG_CONFIG_HOME, missing") << QByteArray("XDG_CONFIG_HOME") << kLatin1Cafe + "/conf" << false << kLatin1Cafe + "/conf/tunewren.ini";
     // clang-format on
 }
 
@@ -193,15 +193,15 @@ void TestHomeFolder::settingsLandInTheFolder()
     QCOMPARE(ini.ReadString(QStringLiteral("Options"), QStringLiteral("Editor"), QString()),
         QStringLiteral("/bin/ed"));
     QCOMPARE(ini.ReadProblem(), QString());
-    QVERIFY(!exists(scratch(ReplacedCafe)));
+    QVERIFY(!exists(scratch(kReplacedCafe)));
 }
 
 // A settings file that is a link to nothing is not replaced by a file, in a folder of any
 // name: the link is the user's.
 void TestHomeFolder::settingsLinkToNothingRefused()
 {
-    QVERIFY(makeFolder(Latin1Cafe));
-    const QByteArray folder = scratch(Latin1Cafe);
+    QVERIFY(makeFolder(kLatin1Cafe));
+    const QByteArray folder = scratch(kLatin1Cafe);
     QCOMPARE(::symlink("nothing.ini", (folder + "/tunewren.ini").constData()), 0);
     setVariable("XDG_CONFIG_HOME", folder);
 

@@ -30,7 +30,7 @@
 
 namespace {
 
-const QByteArray Stored
+const QByteArray kStored
     = "; kept as it is\n[Options]\nLoop=1\nEditor=/old/editor\n\n[Other]\nx=y\n";
 
 enum CloseWay { OkButton, EnterInEditBox, CancelButton, Escape, CloseBox };
@@ -267,7 +267,7 @@ void TestOptions::closeWays()
 {
     QFETCH(int, way);
     QFETCH(bool, stores);
-    m_env->storeSettings(Stored);
+    m_env->storeSettings(kStored);
     const QString typed = QStringLiteral(" /opt/my editor/run $HOME;`x` ");
     m_form->LoopMode = false;
     m_form->EditorProgram.clear();
@@ -283,7 +283,7 @@ void TestOptions::closeWays()
 
     QVERIFY(answerer.waitAllAnswered());
     QVERIFY(m_form->findChildren<TfrmOptions *>().isEmpty());
-    QByteArray expected = Stored;
+    QByteArray expected = kStored;
     if (stores)
         expected.replace("Editor=/old/editor", "Editor=\" /opt/my editor/run $HOME;`x` \"");
     QCOMPARE(m_env->storedSettings(), expected);
@@ -452,7 +452,7 @@ void TestOptions::unreadableFileReportedOnOpen()
         m_env->storeSettings(QByteArray("\xff\xfe\n[Options]\nEditor=/bin/\xff"
                                         "ed\n\x80"));
     } else {
-        m_env->storeSettings(Stored);
+        m_env->storeSettings(kStored);
         QCOMPARE(::chmod(settings.constData(), 0), 0);
     }
     // The ordinary user the rights are dropped to must get as far as the file.
@@ -490,7 +490,7 @@ void TestOptions::unreadableFileReportedOnOpen()
         QCOMPARE(answerer.seen().at(1).className, QStringLiteral("TfrmOptions"));
     }
     if (setup == "unreadable")
-        QCOMPARE(m_env->storedSettings(), Stored);
+        QCOMPARE(m_env->storedSettings(), kStored);
     QVERIFY(QFileInfo::exists(m_env->settingsFile()));
 }
 
@@ -499,7 +499,7 @@ void TestOptions::unreadableFileReportedOnOpen()
 void TestOptions::oversizedFileReportedAndKept()
 {
     const qint64 size = qint64(195) * 1000 * 1000;
-    m_env->storeSettings(Stored);
+    m_env->storeSettings(kStored);
     const QByteArray path = QFile::encodeName(m_env->settingsFile());
     QCOMPARE(::truncate(path.constData(), size), 0);
     struct stat before { };
@@ -543,12 +543,12 @@ void TestOptions::oversizedFileReportedAndKept()
     QCOMPARE(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
     QFile file(m_env->settingsFile());
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.read(Stored.size() + 16), Stored + QByteArray(16, '\0'));
+    QCOMPARE(file.read(kStored.size() + 16), kStored + QByteArray(16, '\0'));
 }
 
 void TestOptions::refusedWriteStillClosesAndReloadsOld()
 {
-    m_env->storeSettings(Stored);
+    m_env->storeSettings(kStored);
     const QByteArray folder = QFile::encodeName(m_env->configHome());
     // Readable by everyone, writable by nobody but its owner, root.
     QCOMPARE(::chmod(folder.constData(), 0555), 0);
@@ -573,7 +573,7 @@ void TestOptions::refusedWriteStillClosesAndReloadsOld()
     QCOMPARE(answerer.seen().at(1).text,
         QStringLiteral("Unable to write to %1: permission denied.").arg(m_env->settingsFile()));
     QVERIFY(m_form->findChildren<TfrmOptions *>().isEmpty());
-    QCOMPARE(m_env->storedSettings(), Stored);
+    QCOMPARE(m_env->storedSettings(), kStored);
     QCOMPARE(m_form->EditorProgram, QStringLiteral("/old/editor"));
     QCOMPARE(m_form->LoopMode, true);
 }

@@ -24,8 +24,8 @@
 
 namespace {
 
-const QByteArray Sound = QByteArrayLiteral("RIFF sound bytes");
-const QByteArray Other = QByteArrayLiteral("another program's file");
+const QByteArray kSound = QByteArrayLiteral("RIFF sound bytes");
+const QByteArray kOther = QByteArrayLiteral("another program's file");
 
 bool exists(const QByteArray &path)
 {
@@ -154,7 +154,7 @@ void TestTrash::homeTrash()
         QSKIP("the data folder and the scratch folder are on different file systems");
     // The temporary folder's own name needs no escaping, so the expected record is plain.
     QCOMPARE(scratch().toPercentEncoding("/"), scratch());
-    QVERIFY(NativeFiles::write(scratch(name), Sound));
+    QVERIFY(NativeFiles::write(scratch(name), kSound));
 
     const QDateTime before = QDateTime::currentDateTime();
     TrashedFile trashed;
@@ -163,7 +163,7 @@ void TestTrash::homeTrash()
 
     QVERIFY(!exists(scratch(name)));
     QCOMPARE(NativeFiles::entries(trashHome() + "/files"), QList<QByteArray> { nameInTrash });
-    QCOMPARE(NativeFiles::read(trashHome() + "/files/" + nameInTrash), Sound);
+    QCOMPARE(NativeFiles::read(trashHome() + "/files/" + nameInTrash), kSound);
     QCOMPARE(NativeFiles::entries(trashHome() + "/info"),
         QList<QByteArray> { nameInTrash + ".trashinfo" });
     const QString problem
@@ -203,22 +203,22 @@ void TestTrash::takenName()
     QVERIFY(QDir().mkpath(m_env->homeTrash() + QStringLiteral("/files")));
     QVERIFY(QDir().mkpath(m_env->homeTrash() + QStringLiteral("/info")));
     for (const QByteArray &taken : takenRecords)
-        QVERIFY(NativeFiles::write(trashHome() + "/info/" + taken + ".trashinfo", Other));
+        QVERIFY(NativeFiles::write(trashHome() + "/info/" + taken + ".trashinfo", kOther));
     for (const QByteArray &taken : takenFiles)
-        QVERIFY(NativeFiles::write(trashHome() + "/files/" + taken, Other));
-    QVERIFY(NativeFiles::write(scratch(name), Sound));
+        QVERIFY(NativeFiles::write(trashHome() + "/files/" + taken, kOther));
+    QVERIFY(NativeFiles::write(scratch(name), kSound));
 
     TrashedFile trashed;
     QCOMPARE(trash(scratch(name), &trashed), Trash::Done);
 
     QCOMPARE(trashed.name, nameInTrash);
-    QCOMPARE(NativeFiles::read(trashHome() + "/files/" + nameInTrash), Sound);
+    QCOMPARE(NativeFiles::read(trashHome() + "/files/" + nameInTrash), kSound);
     QVERIFY(NativeFiles::read(trashHome() + "/info/" + nameInTrash + ".trashinfo")
                 .startsWith("[Trash Info]\nPath=" + scratch() + '/' + name + '\n'));
     for (const QByteArray &taken : takenRecords)
-        QCOMPARE(NativeFiles::read(trashHome() + "/info/" + taken + ".trashinfo"), Other);
+        QCOMPARE(NativeFiles::read(trashHome() + "/info/" + taken + ".trashinfo"), kOther);
     for (const QByteArray &taken : takenFiles)
-        QCOMPARE(NativeFiles::read(trashHome() + "/files/" + taken), Other);
+        QCOMPARE(NativeFiles::read(trashHome() + "/files/" + taken), kOther);
 }
 
 void TestTrash::volumeTrash_data()
@@ -254,7 +254,7 @@ void TestTrash::volumeTrash()
     }
     QVERIFY(::mkdir((top + "/sub").constData(), 0755) == 0);
     const QByteArray file = top + "/sub/a b%.wav";
-    QVERIFY(NativeFiles::write(file, Sound));
+    QVERIFY(NativeFiles::write(file, kSound));
 
     const QDateTime before = QDateTime::currentDateTime();
     TrashedFile trashed;
@@ -264,7 +264,7 @@ void TestTrash::volumeTrash()
     QVERIFY(!exists(file));
     const QByteArray trashPath = top + '/' + trashFolder;
     QCOMPARE(trashed.trashFolder, trashPath);
-    QCOMPARE(NativeFiles::read(trashPath + "/files/a b%.wav"), Sound);
+    QCOMPARE(NativeFiles::read(trashPath + "/files/a b%.wav"), kSound);
     const QString problem = recordProblem(NativeFiles::read(trashPath + "/info/a b%.wav.trashinfo"),
         "sub/a%20b%25.wav", before, after);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
@@ -296,9 +296,9 @@ void TestTrash::noTrashOnVolume()
     const QByteArray top = scratch("volume");
     const QByteArray own = top + "/.Trash-0";
     const QByteArray file = top + "/a.wav";
-    QVERIFY(NativeFiles::write(file, Sound));
+    QVERIFY(NativeFiles::write(file, kSound));
     if (obstacle == QLatin1String("file")) {
-        QVERIFY(NativeFiles::write(own, Other));
+        QVERIFY(NativeFiles::write(own, kOther));
     } else if (obstacle == QLatin1String("link")) {
         QVERIFY(::mkdir((top + "/elsewhere").constData(), 0700) == 0);
         QVERIFY(::symlink("elsewhere", own.constData()) == 0);
@@ -307,7 +307,7 @@ void TestTrash::noTrashOnVolume()
         QVERIFY(::chown(own.constData(), 4321, 4321) == 0);
     } else if (obstacle == QLatin1String("files")) {
         QVERIFY(::mkdir(own.constData(), 0700) == 0);
-        QVERIFY(NativeFiles::write(own + "/files", Other));
+        QVERIFY(NativeFiles::write(own + "/files", kOther));
     } else {
         QVERIFY(::mount(nullptr, top.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0);
     }
@@ -316,7 +316,7 @@ void TestTrash::noTrashOnVolume()
     TrashedFile trashed;
     QCOMPARE(trash(file, &trashed), Trash::Unavailable);
 
-    QCOMPARE(NativeFiles::read(file), Sound);
+    QCOMPARE(NativeFiles::read(file), kSound);
     QCOMPARE(NativeFiles::entries(top), before);
     QVERIFY(NativeFiles::entries(top + "/elsewhere").isEmpty());
     QVERIFY(NativeFiles::entries(trashHome() + "/files").isEmpty());
@@ -335,18 +335,18 @@ void TestTrash::changedFileLeftAlone()
 {
     QFETCH(bool, toTrash);
     const QString path = NativeName::fromNative(scratch("b.wav"));
-    QVERIFY(NativeFiles::write(scratch("b.wav"), Sound));
+    QVERIFY(NativeFiles::write(scratch("b.wav"), kSound));
     const FileIdentity confirmed = FileIdentity::of(path);
     QVERIFY(::rename(scratch("b.wav").constData(), scratch("moved.wav").constData()) == 0);
-    QVERIFY(NativeFiles::write(scratch("b.wav"), Other));
+    QVERIFY(NativeFiles::write(scratch("b.wav"), kOther));
 
     TrashedFile trashed;
     const Trash::Outcome outcome = toTrash ? Trash::moveToTrash(path, confirmed, &trashed)
                                            : Trash::deleteForGood(path, confirmed);
 
     QCOMPARE(outcome, Trash::Changed);
-    QCOMPARE(NativeFiles::read(scratch("b.wav")), Other);
-    QCOMPARE(NativeFiles::read(scratch("moved.wav")), Sound);
+    QCOMPARE(NativeFiles::read(scratch("b.wav")), kOther);
+    QCOMPARE(NativeFiles::read(scratch("moved.wav")), kSound);
     QVERIFY(NativeFiles::entries(trashHome() + "/files").isEmpty());
     QVERIFY(NativeFiles::entries(trashHome() + "/info").isEmpty());
 }
@@ -355,7 +355,7 @@ void TestTrash::changedFileLeftAlone()
 void TestTrash::vanishedFileReported()
 {
     const QString path = NativeName::fromNative(scratch("b.wav"));
-    QVERIFY(NativeFiles::write(scratch("b.wav"), Sound));
+    QVERIFY(NativeFiles::write(scratch("b.wav"), kSound));
     const FileIdentity confirmed = FileIdentity::of(path);
     QVERIFY(::unlink(scratch("b.wav").constData()) == 0);
     TrashedFile trashed;
@@ -377,14 +377,14 @@ void TestTrash::putBack()
     if (onVolume && !mountVolume())
         QSKIP(qPrintable(m_volume->whyNot()));
     const QByteArray file = onVolume ? scratch("volume/\xff a.wav") : scratch("\xff a.wav");
-    QVERIFY(NativeFiles::write(file, Sound));
+    QVERIFY(NativeFiles::write(file, kSound));
     TrashedFile trashed;
     QCOMPARE(trash(file, &trashed), Trash::Done);
     QVERIFY(!exists(file));
 
     QCOMPARE(Trash::putBack(trashed), Trash::PutBackDone);
 
-    QCOMPARE(NativeFiles::read(file), Sound);
+    QCOMPARE(NativeFiles::read(file), kSound);
     QVERIFY(!exists(trashed.filePath()));
     QVERIFY(!exists(trashed.infoPath()));
 }
@@ -392,15 +392,15 @@ void TestTrash::putBack()
 // Putting back never replaces the file that took the name meanwhile.
 void TestTrash::putBackOverTakenName()
 {
-    QVERIFY(NativeFiles::write(scratch("a.wav"), Sound));
+    QVERIFY(NativeFiles::write(scratch("a.wav"), kSound));
     TrashedFile trashed;
     QCOMPARE(trash(scratch("a.wav"), &trashed), Trash::Done);
-    QVERIFY(NativeFiles::write(scratch("a.wav"), Other));
+    QVERIFY(NativeFiles::write(scratch("a.wav"), kOther));
 
     QCOMPARE(Trash::putBack(trashed), Trash::NameTaken);
 
-    QCOMPARE(NativeFiles::read(scratch("a.wav")), Other);
-    QCOMPARE(NativeFiles::read(trashed.filePath()), Sound);
+    QCOMPARE(NativeFiles::read(scratch("a.wav")), kOther);
+    QCOMPARE(NativeFiles::read(trashed.filePath()), kSound);
     QVERIFY(exists(trashed.infoPath()));
 }
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-const QByteArray ProgramName = QByteArrayLiteral("tunewren");
+const QByteArray kProgramName = QByteArrayLiteral("tunewren");
 
 /// @p path as one readable line: bytes that are not UTF-8 and control characters (a
 /// newline in a name) shown as visible stand-ins.
@@ -43,7 +43,7 @@ CommandLine::CommandLine(Action action)
 CommandLine CommandLine::refuse(const QByteArray &line)
 {
     CommandLine refused(Action::Refuse);
-    refused.m_problem = ProgramName + ": " + line + '\n';
+    refused.m_problem = kProgramName + ": " + line + '\n';
     return refused;
 }
 
@@ -70,12 +70,12 @@ CommandLine CommandLine::parse(const QList<QByteArray> &arguments)
             return CommandLine(Action::ShowVersion);
         } else {
             return refuse(
-                "unknown option " + quoted(argument) + " (see " + ProgramName + " --help)");
+                "unknown option " + quoted(argument) + " (see " + kProgramName + " --help)");
         }
     }
     if (paths.size() > 1)
         return refuse("give one folder or WAV file, not " + QByteArray::number(paths.size())
-            + " (see " + ProgramName + " --help)");
+            + " (see " + kProgramName + " --help)");
     if (paths.isEmpty())
         return CommandLine(Action::Start);
     return startAt(paths.first());
@@ -127,7 +127,7 @@ QByteArray CommandLine::helpText()
 
 QByteArray CommandLine::versionText()
 {
-    return ProgramName + ' ' + QByteArray(ProgramVersion::kText) + '\n';
+    return kProgramName + ' ' + QByteArray(ProgramVersion::kText) + '\n';
 }
 
 int CommandLine::answer() const

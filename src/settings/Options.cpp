@@ -93,8 +93,9 @@ bool TfrmOptions::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmOptions::FormShow()
 {
-    const TIniFile IniFile(SettingsNames::FileName);
-    m_shownEditor = IniFile.ReadString(SettingsNames::Section, SettingsNames::EditorKey, QString());
+    const TIniFile IniFile(SettingsNames::kFileName);
+    m_shownEditor
+        = IniFile.ReadString(SettingsNames::kSection, SettingsNames::kEditorKey, QString());
     EditorPath->setText(m_shownEditor);
     // An empty box alone would look like "no editor set"; the user must learn that the
     // file is there but closed to us before typing over what it holds.
@@ -109,8 +110,8 @@ void TfrmOptions::BitBtn1Click(QObject *)
     // into what we happened to read (nor creates a file to hold the default).
     if (EditorPath->text() == m_shownEditor)
         return;
-    TIniFile IniFile(SettingsNames::FileName);
-    IniFile.WriteString(SettingsNames::Section, SettingsNames::EditorKey, EditorPath->text());
+    TIniFile IniFile(SettingsNames::kFileName);
+    IniFile.WriteString(SettingsNames::kSection, SettingsNames::kEditorKey, EditorPath->text());
 }
 
 void TfrmOptions::sbBrowseClick(QObject *)

@@ -6,11 +6,11 @@
 /// Where the program's settings live: one file, one section, three keys.
 namespace SettingsNames {
 
-inline const QString FileName = QStringLiteral("tunewren.ini");
-inline const QString Section = QStringLiteral("Options");
-inline const QString EditorKey = QStringLiteral("Editor");
-inline const QString LoopKey = QStringLiteral("Loop");
+inline const QString kFileName = QStringLiteral("tunewren.ini");
+inline const QString kSection = QStringLiteral("Options");
+inline const QString kEditorKey = QStringLiteral("Editor");
+inline const QString kLoopKey = QStringLiteral("Loop");
 /// The preview level, in whole decibels, 0 or less.
-inline const QString LevelKey = QStringLiteral("Level");
+inline const QString kLevelKey = QStringLiteral("Level");
 
 } // namespace SettingsNames

@@ -30,7 +30,7 @@ void TMainForm::readLevel(const TIniFile &IniFile)
 {
     // Read as every whole number of the file is: a missing or unreadable value gives 0.
     // The player keeps it within its range.
-    applyLevel(IniFile.ReadInteger(SettingsNames::Section, SettingsNames::LevelKey, 0));
+    applyLevel(IniFile.ReadInteger(SettingsNames::kSection, SettingsNames::kLevelKey, 0));
 }
 
 void TMainForm::applyLevel(int level)
@@ -48,9 +48,9 @@ void TMainForm::changeLevel(int level)
     m_levelNote->start(kLevelNoteMs);
     if (TMediaPlayer::Level() == before)
         return;
-    TIniFile IniFile(SettingsNames::FileName);
+    TIniFile IniFile(SettingsNames::kFileName);
     IniFile.WriteString(
-        SettingsNames::Section, SettingsNames::LevelKey, QString::number(TMediaPlayer::Level()));
+        SettingsNames::kSection, SettingsNames::kLevelKey, QString::number(TMediaPlayer::Level()));
 }
 
 void TMainForm::LevelDownClick(QObject *)

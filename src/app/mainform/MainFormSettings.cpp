@@ -18,8 +18,9 @@
 
 void TMainForm::FormShow(QObject *)
 {
-    const TIniFile IniFile(SettingsNames::FileName);
-    EditorProgram = IniFile.ReadString(SettingsNames::Section, SettingsNames::EditorKey, QString());
+    const TIniFile IniFile(SettingsNames::kFileName);
+    EditorProgram
+        = IniFile.ReadString(SettingsNames::kSection, SettingsNames::kEditorKey, QString());
     readLevel(IniFile);
     // Otherwise the user would only wonder why the editor set there does not start. Posted,
     // so that the window is on the screen behind the message.
@@ -36,10 +37,11 @@ void TMainForm::Options1Click(QObject *)
         frmOptions.ShowModal();
     }
     // Reloaded whichever button closed the dialog: a hand-edited Loop key takes effect here.
-    const TIniFile IniFile(SettingsNames::FileName);
-    LoopMode = IniFile.ReadBool(SettingsNames::Section, SettingsNames::LoopKey, false);
+    const TIniFile IniFile(SettingsNames::kFileName);
+    LoopMode = IniFile.ReadBool(SettingsNames::kSection, SettingsNames::kLoopKey, false);
     MediaPlayer1->setLooping(LoopMode); // a file looping now ends after its current pass
-    EditorProgram = IniFile.ReadString(SettingsNames::Section, SettingsNames::EditorKey, QString());
+    EditorProgram
+        = IniFile.ReadString(SettingsNames::kSection, SettingsNames::kEditorKey, QString());
 }
 
 void TMainForm::FileListBox1DblClick(QObject *)

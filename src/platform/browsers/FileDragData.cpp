@@ -10,15 +10,15 @@
 namespace {
 
 const QString kUriListType = QStringLiteral("text/uri-list");
-const QByteArray FileScheme = QByteArrayLiteral("file:");
+const QByteArray kFileScheme = QByteArrayLiteral("file:");
 
 /// The path part of a `file:` URL, still percent-encoded; empty when the URL names another
 /// scheme or another computer.
 QByteArray localPathOf(const QByteArray &url)
 {
-    if (!url.toLower().startsWith(FileScheme))
+    if (!url.toLower().startsWith(kFileScheme))
         return QByteArray();
-    QByteArray rest = url.mid(FileScheme.size());
+    QByteArray rest = url.mid(kFileScheme.size());
     // A query or a fragment is not part of the path; our own URLs escape both characters.
     for (const char mark : { '?', '#' }) {
         const qsizetype end = rest.indexOf(mark);

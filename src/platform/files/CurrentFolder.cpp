@@ -14,7 +14,7 @@
 
 namespace {
 
-const QByteArray DeletedMark = " (deleted)";
+const QByteArray kDeletedMark = " (deleted)";
 
 /// What the program set, and where the process's working folder was right after.
 struct State {
@@ -47,8 +47,8 @@ CurrentFolder processCurrentFolder()
     // last one it had, and that is the name the user will recognise.
     const ssize_t length = ::readlink("/proc/self/cwd", buffer, sizeof buffer);
     QByteArray last = length > 0 ? QByteArray(buffer, length) : QByteArray();
-    if (err == ENOENT && last.startsWith('/') && last.endsWith(DeletedMark)) {
-        last.chop(DeletedMark.size());
+    if (err == ENOENT && last.startsWith('/') && last.endsWith(kDeletedMark)) {
+        last.chop(kDeletedMark.size());
         return { QString(), err, NativeName::fromNative(last) };
     }
     return { QString(), err, QString() };

@@ -22,10 +22,10 @@ constexpr int kAttempts = 100;
 // 255 bytes for a final name near it.
 QByteArray hiddenName()
 {
-    static const char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     QByteArray name = QByteArrayLiteral(".tunewren-");
     for (int i = 0; i < 6; ++i)
-        name += Letters[QRandomGenerator::global()->bounded(int(sizeof Letters - 1))];
+        name += kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))];
     return name;
 }
 

@@ -25,7 +25,7 @@
 
 namespace {
 
-const QByteArray InfoSuffix = QByteArrayLiteral(".trashinfo");
+const QByteArray kInfoSuffix = QByteArrayLiteral(".trashinfo");
 /// Names taken up to this try mean something is wrong with the Trash, not that it is full.
 constexpr int kMaxAttempts = 10000;
 /// An extension longer than this is part of the name rather than a kind of file.
@@ -81,7 +81,7 @@ Step moveInto(const TrashFolder &trash, ConfirmedEntry &entry, const QByteArray 
         = TrashInfo::contents(trash.recordedPath(absolute), QDateTime::currentDateTime());
     for (int attempt = 1; attempt <= kMaxAttempts; ++attempt) {
         const QByteArray name = Trash::nameInTrash(entry.name(), attempt);
-        const QByteArray recordName = name + InfoSuffix;
+        const QByteArray recordName = name + kInfoSuffix;
         if (!writeRecord(trash.infoFolder(), recordName, contents)) {
             if (errno == EEXIST)
                 continue;
@@ -197,7 +197,7 @@ QByteArray Trash::nameInTrash(const QByteArray &name, int attempt)
     QByteArray stem = name.left(name.size() - extension.size());
     const QByteArray number = attempt > 1 ? '.' + QByteArray::number(attempt) : QByteArray();
     // The record's name is this one and ".trashinfo": both must fit the system's limit.
-    const qsizetype room = NAME_MAX - InfoSuffix.size() - extension.size() - number.size();
+    const qsizetype room = NAME_MAX - kInfoSuffix.size() - extension.size() - number.size();
     if (stem.size() > room) {
         // Cut before a character, never inside one, so a UTF-8 name stays UTF-8.
         qsizetype cut = room;
