@@ -20,11 +20,11 @@ namespace {
 
 // The entries of the folder: made, removed, renamed in, out or within, their rights
 // changed; and the folder itself going away, which ends the watch.
-constexpr std::uint32_t NoticesAsked
+constexpr std::uint32_t kNoticesAsked
     = IN_ATTRIB | IN_MOVE | IN_CREATE | IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 // After these the watch no longer stands for the folder of that path: it was removed,
 // moved elsewhere, or its volume unmounted (the kernel then drops the watch itself).
-constexpr std::uint32_t WatchEnds = IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN_IGNORED;
+constexpr std::uint32_t kWatchEnds = IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN_IGNORED;
 
 bool isSameFolder(const PathKind &now, quint64 device, quint64 inode)
 {
@@ -74,7 +74,7 @@ void FolderWatch::watch(const QStringList &folders)
             watched.polled = true;
         } else {
             watched.descriptor = ::inotify_add_watch(
-                m_notices.get(), NativeName::toNative(folder).constData(), NoticesAsked);
+                m_notices.get(), NativeName::toNative(folder).constData(), kNoticesAsked);
             // Past the system's limit of watches the folder is looked at instead; one we may
             // not read cannot be listed either, and stays as it was.
             if (watched.descriptor < 0 && errno != ENOSPC && errno != ENOMEM)
@@ -166,7 +166,7 @@ void FolderWatch::readNotices()
             const auto *notice = reinterpret_cast<const inotify_event *>(buffer + at);
             at += ssize_t(sizeof(inotify_event) + notice->len);
             anything = true;
-            if (!(notice->mask & WatchEnds))
+            if (!(notice->mask & kWatchEnds))
                 continue;
             for (auto &entry : m_folders) {
                 if (entry.second.descriptor != notice->wd)

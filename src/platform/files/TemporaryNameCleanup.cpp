@@ -24,7 +24,7 @@ struct Slot {
 std::array<Slot, TemporaryNameCleanup::kSlots> g_slots;
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the slots");
 
-constexpr std::array<int, 3> EndingSignals = { SIGTERM, SIGINT, SIGHUP };
+constexpr std::array<int, 3> kEndingSignals = { SIGTERM, SIGINT, SIGHUP };
 
 // Only what is safe in a signal handler: atomics, unlinkat(), sigaction() and raise().
 void removeAndEnd(int signal)
@@ -46,7 +46,7 @@ void removeAndEnd(int signal)
 
 void installHandler()
 {
-    for (const int signal : EndingSignals) {
+    for (const int signal : kEndingSignals) {
         struct sigaction before = {};
         if (::sigaction(signal, nullptr, &before) != 0)
             continue;
@@ -59,7 +59,7 @@ void installHandler()
         handler.sa_handler = removeAndEnd;
         sigemptyset(&handler.sa_mask);
         // The other ending signals wait while the names are removed.
-        for (const int other : EndingSignals)
+        for (const int other : kEndingSignals)
             sigaddset(&handler.sa_mask, other);
         handler.sa_flags = SA_RESTART;
         (void)::sigaction(signal, &handler, nullptr);

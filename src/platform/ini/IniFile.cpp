@@ -30,7 +30,7 @@ struct SettingsBytes {
 /// Far more than the few lines the program keeps there. A bigger file is neither read nor
 /// replaced: reading and rewriting hundreds of megabytes would hold up the window for
 /// seconds, and such a file is not ours to shorten.
-constexpr qint64 MaxSettingsBytes = 1024 * 1024;
+constexpr qint64 kMaxSettingsBytes = 1024 * 1024;
 
 SettingsBytes oversized(qint64 size)
 {
@@ -59,7 +59,7 @@ SettingsBytes readSettings(const QString &path)
                                   : QStringLiteral("it is not a regular file") };
     if (opened != 0)
         return { {}, opened == ENOENT ? QString() : systemReason(opened) };
-    if (info.st_size > MaxSettingsBytes)
+    if (info.st_size > kMaxSettingsBytes)
         return oversized(info.st_size);
     QByteArray bytes;
     char block[16384];
@@ -71,7 +71,7 @@ SettingsBytes readSettings(const QString &path)
             return { bytes, {} };
         bytes.append(block, got);
         // Grown since it was looked at: still not read to its end.
-        if (bytes.size() > MaxSettingsBytes)
+        if (bytes.size() > kMaxSettingsBytes)
             return oversized(bytes.size());
     }
 }
@@ -157,7 +157,7 @@ bool TIniFile::IsOversized() const
     // why it came back empty.
     struct stat info { };
     return ::stat(NativeName::toNative(FullPath()).constData(), &info) == 0 && S_ISREG(info.st_mode)
-        && info.st_size > MaxSettingsBytes;
+        && info.st_size > kMaxSettingsBytes;
 }
 
 QString TIniFile::ReadString(

@@ -12,8 +12,8 @@ namespace {
 // A file a person made has a handful of chunks; past this the sizes are nonsense, and
 // walking on would only cost time.
 constexpr int kMaxChunks = 512;
-constexpr quint32 MaxDs64Entries = 64;
-constexpr quint32 SizeInDs64 = 0xFFFFFFFF;
+constexpr quint32 kMaxDs64Entries = 64;
+constexpr quint32 kSizeInDs64 = 0xFFFFFFFF;
 constexpr int kDs64Bytes = 28;
 constexpr int kDs64EntryBytes = 12;
 constexpr int kRiffHeadBytes = 8;
@@ -108,7 +108,7 @@ std::optional<WavChunk> WavChunkWalk::nextRiff()
     const bool rf64 = m_container == Container::Rf64 || m_container == Container::Bw64;
     if (rf64 && m_walked == 0 && chunk.id == "ds64")
         m_ds64 = readDs64(chunk);
-    else if (rf64 && quint32(chunk.size) == SizeInDs64)
+    else if (rf64 && quint32(chunk.size) == kSizeInDs64)
         chunk.size = m_ds64.sizeOf(chunk.id).value_or(chunk.size);
     ++m_walked;
     m_offset = chunk.bodyOffset + chunk.size + (chunk.size & 1);
@@ -148,7 +148,7 @@ WavChunkWalk::Ds64Sizes WavChunkWalk::readDs64(const WavChunk &chunk) const
     sizes.dataSize = asOffset(u64(body, 8));
     const qint64 room = (chunk.size - kDs64Bytes) / kDs64EntryBytes;
     const qint64 entries
-        = std::min<qint64>({ qint64(u32(body, 24)), room, qint64(MaxDs64Entries) });
+        = std::min<qint64>({ qint64(u32(body, 24)), room, qint64(kMaxDs64Entries) });
     const QByteArray table = bytes(chunk.bodyOffset + kDs64Bytes, entries * kDs64EntryBytes);
     for (qsizetype at = 0; at + kDs64EntryBytes <= table.size(); at += kDs64EntryBytes)
         sizes.table.emplace_back(table.mid(at, 4), asOffset(u64(table, at + 4)));

@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr quint16 FormatFloat = 3;
-constexpr quint16 FormatExtensible = 0xFFFE;
+constexpr quint16 kFormatFloat = 3;
+constexpr quint16 kFormatExtensible = 0xFFFE;
 // Format tag to bits per sample, and for an extensible header the sub-format's tag.
 constexpr int kFormatBytes = 26;
 
@@ -30,14 +30,14 @@ QString formatFault(const WavChunkWalk &file, const QByteArray &format)
     const quint32 channels = file.u16(format, 2);
     const quint32 rate = file.u32(format, 4);
     const quint32 bits = file.u16(format, 14);
-    if (tag == FormatExtensible && format.size() >= kFormatBytes)
+    if (tag == kFormatExtensible && format.size() >= kFormatBytes)
         tag = file.u16(format, 24);
 
     if (channels == 0)
         return QStringLiteral("the header gives 0 channels");
     if (rate == 0)
         return QStringLiteral("the header gives a sample rate of 0");
-    if (tag == FormatFloat && bits != 32 && bits != 64)
+    if (tag == kFormatFloat && bits != 32 && bits != 64)
         return QStringLiteral(
             "the header gives floating-point samples of %1 bits, where only 32 or 64 exist")
             .arg(bits);
