@@ -58,6 +58,15 @@ QList<float> play(SeekFade &fade, AudioRing &ring, std::size_t frames)
     return firstChannel;
 }
 
+/// A seek as the source makes it: the fade-out taken from what @p ring held, the ring
+/// refilled from the new place with @p frames frames, and the fade landed there.
+void seek(SeekFade &fade, AudioRing &ring, std::size_t frames)
+{
+    fade.hold(ring);
+    fill(ring, frames);
+    fade.land();
+}
+
 QList<float> ramp(std::initializer_list<float> eighths)
 {
     QList<float> samples;
@@ -160,9 +169,7 @@ void TestSeekFade::seekDuringFade()
     AudioRing ring(128, kChannels);
     fill(ring, 40);
     SeekFade fade(kFade, kChannels);
-    fade.hold(ring);
-    fill(ring, 40);
-    fade.land();
+    seek(fade, ring, 40);
     QList<float> heard = play(fade, ring, std::size_t(playedBeforeSecondSeek));
 
     fade.hold(ring);
@@ -197,9 +204,7 @@ void TestSeekFade::playStartsUnfaded()
     AudioRing ring(128, kChannels);
     fill(ring, 40);
     SeekFade fade(kFade, kChannels);
-    fade.hold(ring);
-    fill(ring, 40);
-    fade.land();
+    seek(fade, ring, 40);
     // A new play while the seek's fades were still under way starts on the file's own
     // samples, with nothing of the fades left.
     fade.reset();

@@ -8,13 +8,13 @@
 
 namespace {
 
-constexpr quint16 FormatFloat = 3;
-constexpr quint16 FormatExtensible = 0xFFFE;
+constexpr quint16 kFormatFloat = 3;
+constexpr quint16 kFormatExtensible = 0xFFFE;
 
 // A sampler has a few loops and an editor some hundreds of marks; past these the counts
 // are nonsense, and reading on would only cost time.
-constexpr quint32 MaxLoops = 256;
-constexpr quint32 MaxCues = 4096;
+constexpr quint32 kMaxLoops = 256;
+constexpr quint32 kMaxCues = 4096;
 
 // The fields of `fmt ` up to the extensible sub-format's GUID.
 constexpr int kFmtBytes = 40;
@@ -61,13 +61,13 @@ void readFormat(const WavChunkWalk &file, const WavChunk &chunk, Walk &walk)
     walk.chunks.sampleRate = int(std::min<quint32>(file.u32(body, 4), 0x7FFFFFFF));
     walk.blockAlign = file.u16(body, 12);
     walk.chunks.bitsPerSample = file.u16(body, 14);
-    if (tag == FormatExtensible) {
+    if (tag == kFormatExtensible) {
         walk.extensible = true;
         if (body.size() >= kFmtBytes
             && std::memcmp(body.constData() + 26, kSubFormatTail, sizeof kSubFormatTail) == 0)
             tag = file.u16(body, 24);
     }
-    walk.chunks.floatingPoint = tag == FormatFloat;
+    walk.chunks.floatingPoint = tag == kFormatFloat;
     walk.haveFormat = true;
 }
 
@@ -81,17 +81,26 @@ void readBext(const WavChunkWalk &file, const WavChunk &chunk, WavChunks &chunks
     chunks.originationTime = textField(body, 256 + 32 + 32 + 10, 8);
 }
 
+/// The fixed-size records that follow @p chunk's head of @p headBytes bytes: as many as
+/// the count at @p countAt in the head says, but no more than the chunk holds or @p most.
+/// Empty for a chunk too short for its head.
+QByteArray countedRecords(const WavChunkWalk &file, const WavChunk &chunk, int headBytes,
+    int countAt, int recordBytes, quint32 most)
+{
+    if (chunk.size < headBytes)
+        return {};
+    const QByteArray head = file.bytes(chunk.bodyOffset, headBytes);
+    if (head.size() < headBytes)
+        return {};
+    const qint64 room = (chunk.size - headBytes) / recordBytes;
+    const qint64 count = std::min<qint64>({ qint64(file.u32(head, countAt)), room, qint64(most) });
+    return file.bytes(chunk.bodyOffset + headBytes, count * recordBytes);
+}
+
 void readSmpl(const WavChunkWalk &file, const WavChunk &chunk, WavChunks &chunks)
 {
-    if (chunk.size < kSmplHeaderBytes)
-        return;
-    const QByteArray head = file.bytes(chunk.bodyOffset, kSmplHeaderBytes);
-    if (head.size() < kSmplHeaderBytes)
-        return;
-    const qint64 room = (chunk.size - kSmplHeaderBytes) / kSmplLoopBytes;
-    const qint64 count = std::min<qint64>({ qint64(file.u32(head, 28)), room, qint64(MaxLoops) });
     const QByteArray loops
-        = file.bytes(chunk.bodyOffset + kSmplHeaderBytes, count * kSmplLoopBytes);
+        = countedRecords(file, chunk, kSmplHeaderBytes, 28, kSmplLoopBytes, kMaxLoops);
     for (qsizetype at = 0; at + kSmplLoopBytes <= loops.size(); at += kSmplLoopBytes) {
         WavLoop loop;
         switch (file.u32(loops, at + 4)) {
@@ -116,15 +125,8 @@ void readSmpl(const WavChunkWalk &file, const WavChunk &chunk, WavChunks &chunks
 
 void readCue(const WavChunkWalk &file, const WavChunk &chunk, WavChunks &chunks)
 {
-    if (chunk.size < kCueHeaderBytes)
-        return;
-    const QByteArray head = file.bytes(chunk.bodyOffset, kCueHeaderBytes);
-    if (head.size() < kCueHeaderBytes)
-        return;
-    const qint64 room = (chunk.size - kCueHeaderBytes) / kCuePointBytes;
-    const qint64 count = std::min<qint64>({ qint64(file.u32(head, 0)), room, qint64(MaxCues) });
     const QByteArray points
-        = file.bytes(chunk.bodyOffset + kCueHeaderBytes, count * kCuePointBytes);
+        = countedRecords(file, chunk, kCueHeaderBytes, 0, kCuePointBytes, kMaxCues);
     for (qsizetype at = 0; at + kCuePointBytes <= points.size(); at += kCuePointBytes)
         chunks.cues.push_back(file.u32(points, at + 20));
     std::sort(chunks.cues.begin(), chunks.cues.end());
