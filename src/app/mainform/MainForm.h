@@ -135,13 +135,15 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    // The components, made and placed, in MainFormLayout.cpp.
     void createPanels();
     void createButtons();
     void createBrowsers();
     void createPlayback();
     void createMenu();
+    void fixWindowSize();
     void connectEvents();
-    /// The keys that reach every command without the mouse.
+    /// The keys that reach every command without the mouse, in MainFormKeys.cpp.
     void createKeys();
     void startInCurrentFolder();
     /// Accepts a drag that carries one folder or one WAV file, and refuses anything else.
