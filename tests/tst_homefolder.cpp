@@ -26,12 +26,6 @@ const QByteArray kLatin1Cafe = QByteArrayLiteral("caf\xe9");
 /// What a lossy decoding made of that name, as the system spells it.
 const QByteArray kReplacedCafe = QByteArrayLiteral("caf\xef\xbf\xbd");
 
-bool exists(const QByteArray &path)
-{
-    struct stat entry;
-    return ::lstat(path.constData(), &entry) == 0;
-}
-
 /// Sets @p name to @p value, or unsets it for a null @p value, for the rest of a case: the
 /// TestEnvironment puts XDG_CONFIG_HOME and XDG_DATA_HOME back, cleanup() HOME.
 void setVariable(const char *name, const QByteArray &value)
@@ -150,9 +144,9 @@ void TestHomeFolder::trashLandsInTheFolder()
 
     // On the scratch folder's own file system, so the home Trash takes it, not a volume's.
     QCOMPARE(trashed.trashFolder, scratch(trash));
-    QVERIFY(!exists(file));
+    QVERIFY(!NativeFiles::exists(file));
     QCOMPARE(NativeFiles::read(scratch(trash) + "/files/a.wav"), kSound);
-    QVERIFY(exists(scratch(trash) + "/info/a.wav.trashinfo"));
+    QVERIFY(NativeFiles::exists(scratch(trash) + "/info/a.wav.trashinfo"));
     QVERIFY(NativeFiles::entries(scratch(kReplacedCafe)).isEmpty());
     QCOMPARE(Trash::putBack(trashed), Trash::PutBackDone);
     QCOMPARE(NativeFiles::read(file), kSound);
@@ -193,7 +187,7 @@ void TestHomeFolder::settingsLandInTheFolder()
     QCOMPARE(ini.ReadString(QStringLiteral("Options"), QStringLiteral("Editor"), QString()),
         QStringLiteral("/bin/ed"));
     QCOMPARE(ini.ReadProblem(), QString());
-    QVERIFY(!exists(scratch(kReplacedCafe)));
+    QVERIFY(!NativeFiles::exists(scratch(kReplacedCafe)));
 }
 
 // A settings file that is a link to nothing is not replaced by a file, in a folder of any

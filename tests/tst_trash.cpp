@@ -27,12 +27,6 @@ namespace {
 const QByteArray kSound = QByteArrayLiteral("RIFF sound bytes");
 const QByteArray kOther = QByteArrayLiteral("another program's file");
 
-bool exists(const QByteArray &path)
-{
-    struct stat entry;
-    return ::lstat(path.constData(), &entry) == 0;
-}
-
 /// "[Trash Info]", the Path line and a deletion date between @p before and @p after.
 QString recordProblem(const QByteArray &record, const QByteArray &path, const QDateTime &before,
     const QDateTime &after)
@@ -161,7 +155,7 @@ void TestTrash::homeTrash()
     QCOMPARE(trash(scratch(name), &trashed), Trash::Done);
     const QDateTime after = QDateTime::currentDateTime();
 
-    QVERIFY(!exists(scratch(name)));
+    QVERIFY(!NativeFiles::exists(scratch(name)));
     QCOMPARE(NativeFiles::entries(trashHome() + "/files"), QList<QByteArray> { nameInTrash });
     QCOMPARE(NativeFiles::read(trashHome() + "/files/" + nameInTrash), kSound);
     QCOMPARE(NativeFiles::entries(trashHome() + "/info"),
@@ -261,7 +255,7 @@ void TestTrash::volumeTrash()
     QCOMPARE(trash(file, &trashed), Trash::Done);
     const QDateTime after = QDateTime::currentDateTime();
 
-    QVERIFY(!exists(file));
+    QVERIFY(!NativeFiles::exists(file));
     const QByteArray trashPath = top + '/' + trashFolder;
     QCOMPARE(trashed.trashFolder, trashPath);
     QCOMPARE(NativeFiles::read(trashPath + "/files/a b%.wav"), kSound);
@@ -380,13 +374,13 @@ void TestTrash::putBack()
     QVERIFY(NativeFiles::write(file, kSound));
     TrashedFile trashed;
     QCOMPARE(trash(file, &trashed), Trash::Done);
-    QVERIFY(!exists(file));
+    QVERIFY(!NativeFiles::exists(file));
 
     QCOMPARE(Trash::putBack(trashed), Trash::PutBackDone);
 
     QCOMPARE(NativeFiles::read(file), kSound);
-    QVERIFY(!exists(trashed.filePath()));
-    QVERIFY(!exists(trashed.infoPath()));
+    QVERIFY(!NativeFiles::exists(trashed.filePath()));
+    QVERIFY(!NativeFiles::exists(trashed.infoPath()));
 }
 
 // Putting back never replaces the file that took the name meanwhile.
@@ -401,7 +395,7 @@ void TestTrash::putBackOverTakenName()
 
     QCOMPARE(NativeFiles::read(scratch("a.wav")), kOther);
     QCOMPARE(NativeFiles::read(trashed.filePath()), kSound);
-    QVERIFY(exists(trashed.infoPath()));
+    QVERIFY(NativeFiles::exists(trashed.infoPath()));
 }
 
 QTEST_GUILESS_MAIN(TestTrash)

@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -59,4 +60,10 @@ QList<QByteArray> NativeFiles::entries(const QByteArray &folder)
 void NativeFiles::removeContents(const QByteArray &folder)
 {
     ::nftw(folder.constData(), removeBelowTop, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+bool NativeFiles::exists(const QByteArray &path)
+{
+    struct stat entry;
+    return ::lstat(path.constData(), &entry) == 0;
 }

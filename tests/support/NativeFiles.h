@@ -16,6 +16,8 @@ QByteArray read(const QByteArray &path);
 /// The names in @p folder, hidden ones too, sorted, as the system stores them (Qt's folder
 /// listing is not byte-exact); none when it cannot be read.
 QList<QByteArray> entries(const QByteArray &folder);
+/// Whether anything (a link too, even one to nothing) stands at @p path.
+bool exists(const QByteArray &path);
 /// Removes everything inside @p folder, whatever its names, and leaves the folder itself.
 void removeContents(const QByteArray &folder);
 
